@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The game's texts and the screen's cells are Windows-1252 bytes: one byte, one cell.
+// Terminals and pipes speak Unicode, so every byte crosses this table on its way out
+// and every typed character on its way in.
+namespace console::cp1252 {
+
+// The Unicode character a byte stands for, or nullopt for the five bytes that
+// Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+std::optional<char32_t> to_unicode(unsigned char byte);
+
+// The byte for a Unicode character, or nullopt when Windows-1252 has no such
+// character. The C1 controls U+0080..U+009F have no byte: they are not characters.
+std::optional<unsigned char> from_unicode(char32_t c);
+
+void append_utf8(std::string& out, char32_t c);
+
+}  // namespace console::cp1252

@@ -1,0 +1,103 @@
+#include "screen.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace console {
+
+Screen::Screen() { clear(); }
+
+void Screen::write(std::string_view bytes) {
+  for (char c : bytes) put(static_cast<unsigned char>(c));
+  follow_cursor();
+}
+
+void Screen::put(unsigned char byte) {
+  switch (byte) {
+    case '\n':
+      line_advance();
+      break;
+    case '\r':
+      cursor_.col = 0;
+      break;
+    case '\t':
+      tab();
+      break;
+    case '\b':
+      // Never back onto the row above: the echo of Backspace stops at column 1.
+      if (cursor_.col > 0) {
+        --cursor_.col;
+        cells_[cursor_.row][cursor_.col] = ' ';
+      }
+      break;
+    case '\a':
+      ++bells_;
+      break;
+    default:
+      cells_[cursor_.row][cursor_.col] = byte == 0xFF ? ' ' : byte;
+      // The wrap is not put off until the next character: column 81 never exists.
+      if (++cursor_.col == kCols) line_advance();
+      break;
+  }
+  check_invariants();
+}
+
+void Screen::line_advance() {
+  cursor_.col = 0;
+  if (cursor_.row + 1 < kRows) {
+    ++cursor_.row;
+    return;
+  }
+  std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
+  cells_.back().fill(' ');
+}
+
+void Screen::tab() {
+  // A tab blanks every cell it passes. From the last stop (column 73) on, the next
+  // stop would lie past the edge, so it blanks the rest of the row and ends with a
+  // line advance, going no further in the new row.
+  do {
+    cells_[cursor_.row][cursor_.col] = ' ';
+    if (++cursor_.col == kCols) {
+      line_advance();
+      return;
+    }
+  } while (cursor_.col % kTabWidth != 0);
+}
+
+void Screen::clear() {
+  for (auto& r : cells_) r.fill(' ');
+  cursor_ = {};
+  view_origin_ = {};
+}
+
+std::string Screen::row(int r) const {
+  return std::string(reinterpret_cast<const char*>(cells_[r].data()), kCols);
+}
+
+int Screen::take_bells() { return std::exchange(bells_, 0); }
+
+void Screen::set_view_size(int rows, int cols) {
+  view_rows_ = std::clamp(rows, 1, kRows);
+  view_cols_ = std::clamp(cols, 1, kCols);
+  follow_cursor();
+}
+
+void Screen::follow_cursor() {
+  auto follow = [](int& origin, int cursor, int size, int limit) {
+    if (cursor < origin) origin = cursor;
+    if (cursor >= origin + size) origin = cursor - size + 1;
+    // A view that has grown must not hang over the screen's far edge.
+    origin = std::clamp(origin, 0, limit - size);
+  };
+  follow(view_origin_.row, cursor_.row, view_rows_, kRows);
+  follow(view_origin_.col, cursor_.col, view_cols_, kCols);
+}
+
+void Screen::check_invariants() const {
+  assert(cursor_.row >= 0 && cursor_.row < kRows);
+  assert(cursor_.col >= 0 && cursor_.col < kCols);
+}
+
+}  // namespace console
