@@ -1,9 +1,22 @@
 #include "line_editor.hpp"
 
+#include <array>
 #include <cassert>
 #include <utility>
 
 namespace console {
+namespace {
+
+// Every byte as a string of its own, for echoes that outlive the key.
+constexpr auto kBytes = [] {
+  std::array<char, 256> bytes{};
+  for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+  return bytes;
+}();
+
+std::string_view byte(unsigned char b) { return {&kBytes[b], 1}; }
+
+}  // namespace
 
 LineEditor::Step LineEditor::feed(unsigned char key) {
   Step step;
@@ -11,12 +24,12 @@ LineEditor::Step LineEditor::feed(unsigned char key) {
     case kBackspace:
       if (!line_.empty()) {
         line_.pop_back();
-        step.echo = "\b";
+        step.echo = byte(kBackspace);
       }
       break;
     case kEnter:
       line_ += '\n';
-      step.echo = "\n";
+      step.echo = byte('\n');
       step.outcome = Outcome::line_ended;
       break;
     case kEndOfInput:
@@ -31,7 +44,7 @@ LineEditor::Step LineEditor::feed(unsigned char key) {
       // further characters without echoing them.
       if (key >= 32 && line_.size() < kMaxTyped) {
         line_ += static_cast<char>(key);
-        step.echo = std::string(1, static_cast<char>(key));
+        step.echo = byte(key);
       }
       break;
   }

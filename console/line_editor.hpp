@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -28,7 +29,7 @@ class LineEditor {
   struct Step {
     Outcome outcome = Outcome::editing;
     // What the key writes to the screen: nothing, or one byte.
-    std::string echo;
+    std::string_view echo;
   };
 
   Step feed(unsigned char key);
