@@ -2,8 +2,17 @@
 // as UTF-8 with each clear as one form feed; standard input is taken as it comes, in
 // pieces that end at a line end or at the size of a read, so a line of any length
 // costs no more memory than one piece.
+//
+// Output is gathered and written out before every wait for input and at the end, so
+// whoever reads the pipe has every text the game printed before it waits, without a
+// system call for each text.
+//
+// SIGINT, SIGTERM and SIGHUP are blocked except while the program waits on a
+// descriptor, so a signal always interrupts a wait and is never lost between a check
+// and a blocking call; the wait then ends the game.
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,41 +25,86 @@
 namespace console {
 namespace {
 
-constexpr char kFormFeed = '\f';
+volatile sig_atomic_t g_signal = 0;
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    // A closed pipe or a full disk: nobody can see the game any more.
-    if (n <= 0) throw SessionEnded(Ending::hung_up);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+void record_signal(int sig) { g_signal = sig; }
+
+class Signals {
+ public:
+  Signals() {
+    struct sigaction sa {};
+    sa.sa_handler = record_signal;
+    sigemptyset(&sa.sa_mask);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      sigaction(sig, &sa, nullptr);
+      sigaddset(&ending, sig);
+    }
+    sigprocmask(SIG_BLOCK, &ending, &waiting_mask_);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waiting_mask_, sig);
+    // A closed pipe shows up as a failed write, which ends the game quietly.
+    signal(SIGPIPE, SIG_IGN);
   }
-}
+
+  // Waits until the descriptor is ready; a signal, before or meanwhile, ends the game.
+  void wait(int fd, short events) const {
+    pollfd p{fd, events, 0};
+    for (;;) {
+      if (g_signal == SIGINT) throw SessionEnded(Ending::break_key);
+      if (g_signal != 0) throw SessionEnded(Ending::hung_up);
+      if (ppoll(&p, 1, nullptr, &waiting_mask_) >= 0 || errno != EINTR) return;
+    }
+  }
+
+ private:
+  sigset_t waiting_mask_;
+};
 
 class StreamOutput : public Output {
  public:
-  explicit StreamOutput(int fd) : fd_(fd) {}
+  StreamOutput(int fd, const Signals& signals) : fd_(fd), signals_(signals) {}
 
   void write(std::string_view bytes) override {
-    std::string utf8;
-    utf8.reserve(bytes.size() + 8);
     for (char c : bytes) {
       auto u = cp1252::to_unicode(static_cast<unsigned char>(c));
-      cp1252::append_utf8(utf8, u.value_or(U'\uFFFD'));
+      cp1252::append_utf8(pending_, u.value_or(U'\uFFFD'));
     }
-    write_all(fd_, utf8);
+    if (pending_.size() >= kFlushAt) flush();
   }
 
-  void clear() override { write_all(fd_, std::string_view(&kFormFeed, 1)); }
+  void clear() override { pending_ += '\f'; }
+
+  void flush() {
+    std::string_view rest = pending_;
+    while (!rest.empty()) {
+      signals_.wait(fd_, POLLOUT);
+      // A writable pipe takes a page without blocking.
+      ssize_t n = ::write(fd_, rest.data(), std::min<std::size_t>(rest.size(), kChunk));
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) {
+        // A closed pipe or a full disk: nobody can see the game any more.
+        pending_.clear();
+        throw SessionEnded(Ending::hung_up);
+      }
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    pending_.clear();
+  }
 
  private:
+  static constexpr std::size_t kFlushAt = 16384;
+  static constexpr std::size_t kChunk = 4096;
+
   int fd_;
+  const Signals& signals_;
+  std::string pending_;
 };
 
 class StreamInput : public LineSource {
  public:
-  explicit StreamInput(int fd) : fd_(fd) {}
+  StreamInput(int fd, const Signals& signals, StreamOutput& output)
+      : fd_(fd), signals_(signals), output_(output) {}
 
   Line read_line() override {
     if (begin_ == end_ && !fill()) return Line{{}, true};
@@ -63,10 +117,12 @@ class StreamInput : public LineSource {
 
  private:
   bool fill() {
+    output_.flush();
     begin_ = end_ = 0;
     for (;;) {
+      signals_.wait(fd_, POLLIN);
       ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       // A read error is the end of input as much as end of file is.
       if (n <= 0) return false;
       end_ = static_cast<std::size_t>(n);
@@ -75,33 +131,32 @@ class StreamInput : public LineSource {
   }
 
   int fd_;
+  const Signals& signals_;
+  StreamOutput& output_;
   std::array<char, 4096> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
 };
 
-void end_on_interrupt(int) { _exit(exit_status(Ending::break_key)); }
-
 class StreamBackend : public Backend {
  public:
-  StreamBackend(int in_fd, int out_fd) : output_(out_fd), input_(in_fd) {
-    // Every text is written through before its call returns, so there is nothing left
-    // to flush when an interrupt ends the program.
-    struct sigaction sa {};
-    sa.sa_handler = end_on_interrupt;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-    // A closed pipe shows up as a failed write, which ends the game quietly.
-    signal(SIGPIPE, SIG_IGN);
-  }
+  StreamBackend(int in_fd, int out_fd) : output_(out_fd, signals_), input_(in_fd, signals_, output_) {}
 
   Output& output() override { return output_; }
   LineSource& input() override { return input_; }
-  int finish(Ending how) override { return exit_status(how); }
+
+  int finish(Ending how) override {
+    try {
+      output_.flush();
+    } catch (const SessionEnded& ended) {
+      // The output went away, or a signal came, while the last texts were written.
+      if (how == Ending::finished) how = ended.how();
+    }
+    return exit_status(how);
+  }
 
  private:
+  Signals signals_;
   StreamOutput output_;
   StreamInput input_;
 };
