@@ -1,0 +1,109 @@
+// Every way out of the game leaves the terminal as the game found it: its modes, its
+// screen, its cursor, its keypad and its title.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <fstream>
+#include <string>
+
+#include "game_screens.hpp"
+#include "tmux_driver.hpp"
+
+namespace {
+
+using namespace game_screens;
+using tmux_driver::eventually;
+using tmux_driver::Pane;
+using tmux_driver::Snapshot;
+using tmux_driver::TempDir;
+
+// Runs the game between two readings of the terminal's modes, in a shell that has set
+// a title of its own and waits for Enter before it starts the game.
+constexpr const char* kWrapper = R"(ulimit -c 0
+stty -g > before
+printf '\033]2;prima\007'
+echo pronto
+read go
+sh -c 'echo $$ > pid; exec "$0"' "$1"
+echo $? > status
+stty -g > after
+echo fine
+exec sleep 600
+)";
+
+// What tmux knows of the terminal's state besides the modes.
+constexpr const char* kTerminalState =
+    "alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} "
+    "cursor-keys=#{keypad_cursor_flag} title=#{pane_title}";
+
+bool shows_row(const Snapshot& s, const std::string& row) {
+  for (const std::string& r : s.rows) {
+    if (r == row) return true;
+  }
+  return false;
+}
+
+TEST(TerminalExit, TerminalIsLeftAsItWasFound) {
+  const struct {
+    const char* what;
+    const char* key;    // typed at the opening screen, or none
+    int signal;         // sent to the game instead, or 0
+    const char* close;  // closes the inactive console, or none when there is none
+    const char* status;
+  } cases[] = {
+      {"Ctrl+C, then Enter", "C-c", 0, "Enter", "255\n"},
+      {"Ctrl+D, then q", "C-d", 0, "q", "255\n"},
+      {"SIGINT is a break", nullptr, SIGINT, "Escape", "255\n"},
+      {"SIGTERM ends it at once", nullptr, SIGTERM, nullptr, "255\n"},
+      {"SIGHUP ends it at once", nullptr, SIGHUP, nullptr, "255\n"},
+      {"a crash", nullptr, SIGSEGV, nullptr, "139\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::ofstream(dir.path() / "run.sh") << kWrapper;
+    Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+    ASSERT_TRUE(shows_row(pane.wait_until([](const Snapshot& s) { return shows_row(s, "pronto"); }),
+                          "pronto"));
+    const std::string before = pane.format(kTerminalState);
+    ASSERT_NE(before.find("title=prima"), std::string::npos) << before;
+
+    pane.keys({"Enter"});
+    const Snapshot opening_screen{padded(opening()), 31, 19, running_title()};
+    ASSERT_EQ(pane.wait_for(opening_screen), opening_screen);
+    if (c.key != nullptr) {
+      pane.keys({c.key});
+    } else {
+      ASSERT_TRUE(eventually([&] { return !dir.read("pid").empty(); }));
+      ASSERT_EQ(kill(static_cast<pid_t>(std::stol(dir.read("pid"))), c.signal), 0);
+    }
+    if (c.close != nullptr) {
+      const Snapshot inactive{padded(opening()), 31, 19, inactive_title()};
+      ASSERT_EQ(pane.wait_for(inactive), inactive);
+      pane.keys({c.close});
+    }
+
+    ASSERT_TRUE(
+        shows_row(pane.wait_until([](const Snapshot& s) { return shows_row(s, "fine"); }), "fine"));
+    EXPECT_EQ(dir.read("status"), c.status);
+    EXPECT_FALSE(dir.read("before").empty());
+    EXPECT_EQ(dir.read("after"), dir.read("before"));
+    EXPECT_EQ(pane.format(kTerminalState), before);
+  }
+}
+
+TEST(TerminalExit, TerminalThatGoesAwayEndsTheGame) {
+  TempDir dir;
+  // The shell outlives the terminal to report how the game ended.
+  std::ofstream(dir.path() / "run.sh") << "trap '' HUP\n\"$1\"\necho $? > status\n";
+  Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+  const Snapshot opening_screen{padded(opening()), 31, 19, running_title()};
+  ASSERT_EQ(pane.wait_for(opening_screen), opening_screen);
+  pane.kill();
+  EXPECT_TRUE(eventually([&] { return !dir.read("status").empty(); }));
+  EXPECT_EQ(dir.read("status"), "255\n");
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "console/terminal_title.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace title = console::terminal_title;
+
+TEST(TerminalTitle, NoByteOfAPathActsAsATerminalCommand) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {"plain path", "/usr/games/gamberi", "/usr/games/gamberi"},
+      {"accented letters kept", "/home/perù/gamberi €", "/home/perù/gamberi €"},
+      {"escape sequence in a name",
+       "/tmp/a\x1b]2;x\x07"
+       "b",
+       "/tmp/a?]2;x?b"},
+      {"every C0 control", std::string("/\x01\x09\x0a\x0d\x1f", 6), "/?????"},
+      {"NUL", std::string("a\0b", 3), "a?b"},
+      {"DEL", "/x\x7fy", "/x?y"},
+      {"C1 CSI and ST as UTF-8",
+       "/a\xc2\x9b"
+       "1m\xc2\x9c",
+       "/a?1m?"},
+      {"stray continuation bytes", "/\x80\xbf", "/??"},
+      {"bytes that begin nothing", "/\xff\xfe\xc0\xc1\xf5", "/?????"},
+      {"overlong slash",
+       "/\xc0\xaf"
+       "x",
+       "/??x"},
+      {"overlong three bytes", "/\xe0\x80\xaf", "/???"},
+      {"surrogate", "/\xed\xa0\x80", "/???"},
+      {"past U+10FFFF", "/\xf4\x90\x80\x80", "/????"},
+      {"sequence cut short at the end", "/ab\xc3", "/ab?"},
+      {"sequence cut short by ASCII",
+       "/\xe2\x82"
+       "x",
+       "/??x"},
+      {"four-byte character kept", "/\xf0\x9f\x90\x9f", "/\xf0\x9f\x90\x9f"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(title::sanitize(c.path), c.shown);
+  }
+}
+
+TEST(TerminalTitle, AtMost79CharactersNotBytes) {
+  const struct {
+    const char* name;
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {"79 kept", std::string(79, 'a'), std::string(79, 'a')},
+      {"80 cut", std::string(80, 'a'), std::string(79, 'a')},
+      {"long cut", std::string(300, 'b'), std::string(79, 'b')},
+      {"two-byte characters count once", std::string(78, 'a') + "ùù", std::string(78, 'a') + "ù"},
+      {"stand-ins count once", std::string(78, 'a') + "\x1b\x1b", std::string(78, 'a') + "?"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(title::sanitize(c.path), c.shown);
+  }
+}
+
+TEST(TerminalTitle, InactiveTitleAndSequence) {
+  EXPECT_EQ(title::inactive("/usr/games/gamberi"), "(Inactive /usr/games/gamberi)");
+  EXPECT_EQ(title::set_sequence("(Inactive /x)"), "\x1b]2;(Inactive /x)\x07");
+}
+
+}  // namespace
