@@ -264,6 +264,12 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     // Keys are read from the pad: a read from stdscr would refresh stdscr over it.
     keypad(pad_, TRUE);
     nodelay(pad_, TRUE);
+    // Keypad mode turns the numeric keypad to application mode too; its keys must still
+    // type their digits, under whatever names the description gives them.
+    for (const terminal_keys::KeypadKey& k : terminal_keys::kKeypadKeys) {
+      const int code = key_defined(std::string(k.sequence).c_str());
+      if (code > 0) decoder_.name_keypad_key(static_cast<std::uint32_t>(code), k.character);
+    }
     mvwaddnstr(hint_, 0, 0, kInactiveHint.data(), static_cast<int>(kInactiveHint.size()));
     make_glyphs(utf8);
     curs_set(0);
@@ -318,11 +324,13 @@ class TerminalBackend final : public Backend, private Output, private LineSource
 
   Line read_line() override {
     if (g_hang_up || gone_) throw SessionEnded(Ending::hung_up);
+    // Everything is on the terminal, with the view on the cursor, before the wait.
     model_.follow_cursor();
-    show_cursor(true);
+    cursor_shown_ = true;
+    draw();
     struct HideCursor {
       TerminalBackend& self;
-      ~HideCursor() { self.show_cursor(false); }
+      ~HideCursor() { self.hide_cursor(); }
     } hide{*this};
 
     for (;;) {
@@ -360,10 +368,9 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     // pressed once the player can see the inactive title counts.
     flushinp();
     pending_.clear();
-    decoder_ = terminal_keys::Decoder();
+    decoder_.reset();
     g_interrupt = 0;
     inactive_ = true;
-    show_cursor(false);
     draw();
     write_all(out_fd_, terminal_title::set_sequence(terminal_title::inactive(title_)));
     for (;;) {
@@ -456,14 +463,11 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     draw();
   }
 
-  void show_cursor(bool shown) {
-    if (shown == cursor_shown_) return;
-    cursor_shown_ = shown;
-    if (!shown) {
-      curs_set(0);
-    } else {
-      draw();
-    }
+  // The text cursor shows only while a read waits; draw() shows it.
+  void hide_cursor() {
+    if (!cursor_shown_) return;
+    cursor_shown_ = false;
+    if (live_) curs_set(0);
   }
 
   // The model, copied to the terminal in one update; curses sends only what changed.

@@ -17,7 +17,19 @@ Key make(Key::Kind kind, unsigned char byte = 0) { return Key{kind, byte}; }
 bool continues_sequence(std::uint32_t c) { return c >= 0x20 && c <= 0x3F; }
 bool ends_sequence(std::uint32_t c) { return c >= 0x40 && c <= 0x7E; }
 
+// The character of the keypad key whose SS3 sequence ends with `final`, or 0.
+char32_t keypad_character(std::uint32_t final) {
+  for (const KeypadKey& k : kKeypadKeys) {
+    if (static_cast<unsigned char>(k.sequence.back()) == final) return k.character;
+  }
+  return 0;
+}
+
 }  // namespace
+
+void Decoder::name_keypad_key(std::uint32_t code, char32_t character) {
+  keypad_names_[code] = character;
+}
 
 std::vector<Key> Decoder::feed(bool named, std::uint32_t value) {
   std::vector<Key> out;
@@ -25,6 +37,10 @@ std::vector<Key> Decoder::feed(bool named, std::uint32_t value) {
     // A named key is whole by itself: whatever sequence was being swallowed is over.
     if (state_ == State::escape) out.push_back(make(Key::Kind::escape));
     state_ = State::ground;
+    if (auto k = keypad_names_.find(value); k != keypad_names_.end()) {
+      character(k->second, out);
+      return out;
+    }
     switch (value) {
       case KEY_ENTER:
         out.push_back(make(Key::Kind::enter));
@@ -58,8 +74,14 @@ std::vector<Key> Decoder::feed(bool named, std::uint32_t value) {
         character(value, out);
       }
       break;
-    case State::csi:
     case State::ss3:
+      if (const char32_t key = keypad_character(value)) {
+        state_ = State::ground;
+        character(key, out);
+        break;
+      }
+      [[fallthrough]];
+    case State::csi:
       if (ends_sequence(value)) {
         state_ = State::ground;
       } else if (!continues_sequence(value)) {

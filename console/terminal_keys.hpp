@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // What the terminal's keys mean to the console. Curses hands over either a named key
@@ -24,16 +27,51 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+// What the numeric keypad sends in application mode, which curses' keypad mode turns on
+// (VT100, xterm, tmux): SS3 and a final byte per key, whatever the keypad's label.
+struct KeypadKey {
+  std::string_view sequence;
+  char32_t character;  // as if typed on the main keyboard; 13 for the keypad's Enter
+};
+constexpr std::array<KeypadKey, 18> kKeypadKeys = {{
+    {"\x1bOp", U'0'},
+    {"\x1bOq", U'1'},
+    {"\x1bOr", U'2'},
+    {"\x1bOs", U'3'},
+    {"\x1bOt", U'4'},
+    {"\x1bOu", U'5'},
+    {"\x1bOv", U'6'},
+    {"\x1bOw", U'7'},
+    {"\x1bOx", U'8'},
+    {"\x1bOy", U'9'},
+    {"\x1bOj", U'*'},
+    {"\x1bOk", U'+'},
+    {"\x1bOl", U','},
+    {"\x1bOm", U'-'},
+    {"\x1bOn", U'.'},
+    {"\x1bOo", U'/'},
+    {"\x1bOX", U'='},
+    {"\x1bOM", 13},
+}};
+
 // Turns what wget_wch returns into keys, one result at a time.
 //
 // Named keys that give no character (arrows, function keys, Insert, Delete, Home, End,
 // page keys) come to nothing. A key whose escape sequence the terminal description
 // does not know reaches curses' caller as an Escape followed by plain characters; the
 // decoder swallows such a CSI or SS3 sequence whole, so its characters can never end
-// up in a line. Whether an Escape was a key of its own is known only from what comes
-// after it, or from nothing coming: see idle().
+// up in a line; the keypad's sequences give their characters. Whether an Escape was a
+// key of its own is known only from what comes after it, or from nothing coming: see
+// idle().
 class Decoder {
  public:
+  // The terminal description may name a keypad key itself (xterm's ka1 for the 7, its
+  // kpZRO for the 0): curses then hands over `code` for it, which stands for
+  // `character`.
+  void name_keypad_key(std::uint32_t code, char32_t character);
+  // Forgets any sequence begun; the keypad's names stay.
+  void reset() { state_ = State::ground; }
+
   // `named` is true when wget_wch returned KEY_CODE_YES, and `value` is then a KEY_*
   // code; otherwise `value` is the Unicode character typed.
   std::vector<Key> feed(bool named, std::uint32_t value);
@@ -46,6 +84,7 @@ class Decoder {
   void character(std::uint32_t c, std::vector<Key>& out);
 
   State state_ = State::ground;
+  std::map<std::uint32_t, char32_t> keypad_names_;
 };
 
 // The code that LineEditor::feed takes for a key, if the key means anything to a line.

@@ -140,15 +140,21 @@ TEST(TerminalGame, LineEditingKeys) {
       {"Backspace as Ctrl+H", {"C-h"}, {""}, 0, 8},
       {"Backspace on an empty line, then a digit", {"BSpace", "5"}, {"5"}, 1, 8},
       {"Backspace again", {"BSpace"}, {""}, 0, 8},
-      {"Enter alone answers nothing", {"Enter"}, {"", ""}, 0, 9},
+      {"characters of Windows-1252 echo as typed", {"è€"}, {"è€"}, 2, 8},
+      {"ÿ shows as a blank", {"ÿ"}, {"è€"}, 3, 8},
+      {"a character Windows-1252 lacks is ignored", {"中"}, {"è€"}, 3, 8},
+      {"they all come off again", {"BSpace", "BSpace", "BSpace"}, {""}, 0, 8},
+      {"Enter alone (Ctrl+J) answers nothing", {"C-j"}, {"", ""}, 0, 9},
       {"Tab, Escape and keys without a character are ignored",
        {"1", "Tab", "Left", "Up", "Home", "End", "F1", "DC", "IC", "PPage", "NPage", "Escape", "0"},
        {"", "10"},
        2,
        9},
+      {"the numeric keypad types digits", {"KP1", "KP0"}, {"", "1010"}, 4, 9},
+      {"and they come off again", {"BSpace", "BSpace"}, {"", "10"}, 2, 9},
       {"a key sequence the terminal description lacks is ignored", {}, {"", "10"}, 2, 9},
-      {"the line answers the first question",
-       {"Enter"},
+      {"the keypad's Enter ends the line",
+       {"KPEnter"},
        {"", "10", "Quanti gamberi vuoi tenere fuori?"},
        0,
        11},
@@ -254,6 +260,13 @@ TEST(TerminalGame, LargerTerminalShowsTheScreenAtItsTopLeft) {
   Rows rows = padded(opening(), 30);
   rows[25] = "Premere INVIO, Esc o q per chiudere";
   const Snapshot inactive{rows, 31, 19, inactive_title()};
+  ASSERT_EQ(pane.wait_for(inactive), inactive);
+
+  // The view still follows the terminal's size.
+  pane.resize(40, 10);
+  const Snapshot small{crop(padded(opening()), 10, 0, 10, 40), 31, 9, inactive_title()};
+  ASSERT_EQ(pane.wait_for(small), small);
+  pane.resize(100, 30);
   ASSERT_EQ(pane.wait_for(inactive), inactive);
   pane.keys({"q"});
   EXPECT_EQ(pane.wait_for_exit(), 255);

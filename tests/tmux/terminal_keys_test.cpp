@@ -38,8 +38,7 @@ std::vector<Input> text(const std::u32string& s) {
   return out;
 }
 
-std::vector<Key> decode(const std::vector<Input>& inputs) {
-  Decoder decoder;
+std::vector<Key> decode(const std::vector<Input>& inputs, Decoder decoder = Decoder()) {
   std::vector<Key> out;
   for (const Input& in : inputs) {
     std::vector<Key> keys;
@@ -115,6 +114,46 @@ TEST(TerminalKeys, DecodesWhatCursesHandsOver) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(decode(c.inputs), c.expected);
   }
+}
+
+TEST(TerminalKeys, NumericKeypadTypesItsCharacters) {
+  // As xterm's description names some of the keys; tmux's names none.
+  Decoder xterm_like;
+  xterm_like.name_keypad_key(KEY_A1, U'7');
+  xterm_like.name_keypad_key(KEY_ENTER, 13);
+  xterm_like.name_keypad_key(KEY_MAX + 3, U'0');
+  const struct {
+    const char* name;
+    std::vector<Input> inputs;
+    Decoder decoder;
+    std::vector<Key> expected;
+  } cases[] = {
+      {"digits and Enter as sequences",
+       text(U"\x1bOq\x1bOp\x1bOy\x1bOM"),
+       Decoder(),
+       {key(Kind::text, '1'), key(Kind::text, '0'), key(Kind::text, '9'), key(Kind::enter, 13)}},
+      {"signs and the decimal point",
+       text(U"\x1bOm\x1bOk\x1bOj\x1bOo\x1bOn\x1bOl\x1bOX"),
+       Decoder(),
+       {key(Kind::text, '-'), key(Kind::text, '+'), key(Kind::text, '*'), key(Kind::text, '/'),
+        key(Kind::text, '.'), key(Kind::text, ','), key(Kind::text, '=')}},
+      {"keys the description names",
+       {named(KEY_A1), named(KEY_MAX + 3), named(KEY_ENTER)},
+       xterm_like,
+       {key(Kind::text, '7'), key(Kind::text, '0'), key(Kind::enter, 13)}},
+      {"other named keys still give nothing", {named(KEY_C1), named(KEY_LEFT)}, xterm_like, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode(c.inputs, c.decoder), c.expected);
+  }
+
+  // Starting afresh forgets a sequence begun, not the keypad's names.
+  xterm_like.feed(false, 27);
+  xterm_like.feed(false, '[');
+  xterm_like.reset();
+  EXPECT_EQ(xterm_like.feed(false, '4'), std::vector<Key>{key(Kind::text, '4')});
+  EXPECT_EQ(xterm_like.feed(true, KEY_A1), std::vector<Key>{key(Kind::text, '7')});
 }
 
 TEST(TerminalKeys, EditorCodes) {
