@@ -3,11 +3,12 @@
 // Terminal features relied on:
 // - a terminal description curses can load, with cursor addressing; curses makes every
 //   move and every change of a cell;
-// - UTF-8, for the cells' Windows-1252 characters (u and o grave, e grave, the pound);
+// - UTF-8, for the cells' Windows-1252 characters (ù ò è £ among them);
 // - the alternate screen (smcup/rmcup) where the description has one, so that the
 //   shell's screen comes back at exit;
 // - cursor visibility (civis/cnorm), keypad transmit mode (smkx/rmkx) and the
-//   description's key strings;
+//   description's key strings, plus the VT100 application keypad codes (SS3 p..y and
+//   M), which keypad mode makes the numeric keypad send;
 // - the window size from TIOCGWINSZ, and SIGWINCH when it changes;
 // - the bell, through beep();
 // - xterm's OSC 2 for the title, and xterm's title stack (CSI 22;0 t, CSI 23;0 t) to
