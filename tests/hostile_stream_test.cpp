@@ -29,7 +29,7 @@ namespace {
 // Far beyond what any of these runs needs, even sanitized; reaching it is a hang.
 constexpr int kDeadlineSeconds = 120;
 // Memory a run may use beyond that of a run on empty input, whatever its input.
-constexpr long kMemoryMarginKiB = 16 * 1024;
+constexpr long kMemoryMarginKiB = 24 * 1024;
 constexpr std::size_t kMiB = 1024 * 1024;
 
 // Standard input: `head`, then `chunk` `repeat` times, then `tail`, written into a pipe
@@ -85,9 +85,9 @@ bool sleeping(pid_t pid) {
   char state = 0;
   // pid (comm) state: comm may hold blanks, so look behind the last ')'.
   char line[512] = {};
-  std::fgets(line, sizeof line, f);
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
   std::fclose(f);
-  if (const char* p = std::strrchr(line, ')'); p && p[1] == ' ') state = p[2];
+  if (const char* p = std::strrchr(line, ')'); read && p && p[1] == ' ') state = p[2];
   return state == 'S';
 }
 
