@@ -258,6 +258,9 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     raw();
     noecho();
     nonl();
+    // Every update runs to its end: keys wait in the terminal until a read takes them,
+    // so there is nothing to gain from breaking an update off to look for them.
+    typeahead(-1);
     set_escdelay(kEscapeDelayMs);
     pad_ = newpad(Screen::kRows, Screen::kCols);
     hint_ = newpad(1, static_cast<int>(kInactiveHint.size()));
@@ -474,11 +477,20 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   // The model, copied to the terminal in one update; curses sends only what changed.
   void draw() {
     if (!live_) return;
+    // Only the rows that changed since the last draw go into the pad, so that an echo
+    // costs curses one row, not the whole screen.
     for (int r = 0; r < Screen::kRows; ++r) {
+      bool same = drawn_valid_;
+      for (int c = 0; same && c < Screen::kCols; ++c) same = drawn_[r][c] == model_.cell(r, c);
+      if (same) continue;
       std::array<cchar_t, Screen::kCols> row;
-      for (int c = 0; c < Screen::kCols; ++c) row[c] = glyphs_[model_.cell(r, c)];
+      for (int c = 0; c < Screen::kCols; ++c) {
+        drawn_[r][c] = model_.cell(r, c);
+        row[c] = glyphs_[drawn_[r][c]];
+      }
       mvwadd_wchnstr(pad_, r, 0, row.data(), Screen::kCols);
     }
+    drawn_valid_ = true;
     const Screen::Position cursor = model_.cursor();
     wmove(pad_, cursor.row, cursor.col);
 
@@ -558,6 +570,9 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   std::array<cchar_t, 256> glyphs_{};
 
   Screen model_;
+  // The cells as last put into the pad.
+  std::array<std::array<unsigned char, Screen::kCols>, Screen::kRows> drawn_{};
+  bool drawn_valid_ = false;
   LineEditor editor_;
   terminal_keys::Decoder decoder_;
   std::deque<Key> pending_;
