@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,25 @@ TEST(TerminalGame, WholeGameEndsOnTheInactiveEndScreen) {
   EXPECT_EQ(column_of(row3, "70"), 35);
 
   pane.keys({"Enter"});
+  EXPECT_EQ(pane.wait_for_exit(), 0);
+}
+
+TEST(TerminalGame, GameWithTradesEndsWithTheScoreTheRulesGive) {
+  // The scripted game of the benchmarks: trades in many turns, worked out by hand to
+  // end with 476 (see the pipe tests).
+  std::ifstream script(GAMBERI_SOURCE_DIR "/bench/scripted-game.txt");
+  ASSERT_TRUE(script);
+  Pane pane(game_command());
+  std::vector<std::string> keys;
+  for (std::string line; std::getline(script, line);) {
+    if (!line.empty()) keys.push_back(line);
+    keys.push_back("Enter");
+  }
+  pane.keys(keys);
+  const Snapshot end_screen =
+      shown({"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 476"}, 37, 2, inactive_title());
+  ASSERT_EQ(pane.wait_for(end_screen), end_screen);
+  pane.keys({"q"});
   EXPECT_EQ(pane.wait_for_exit(), 0);
 }
 
