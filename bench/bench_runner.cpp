@@ -40,9 +40,7 @@ using Clock = std::chrono::steady_clock;
   std::exit(1);
 }
 
-double micros(Clock::duration d) {
-  return std::chrono::duration<double, std::micro>(d).count();
-}
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

@@ -20,10 +20,10 @@ class LineEditor {
   static constexpr std::size_t kMaxTyped = 511;
 
   enum class Outcome {
-    editing,           // the line goes on
-    line_ended,        // Enter: line() ends with "\n"
-    input_ended,       // Ctrl+Z: line() has no line end, and input is over for good
-    break_requested,   // Ctrl+C: the line is dropped and the program ends
+    editing,          // the line goes on
+    line_ended,       // Enter: line() ends with "\n"
+    input_ended,      // Ctrl+Z: line() has no line end, and input is over for good
+    break_requested,  // Ctrl+C: the line is dropped and the program ends
   };
 
   struct Step {

@@ -8,10 +8,10 @@ namespace console {
 // from inside a read or a write; the program catches it around the whole game, so the
 // game's own code never has to look at a read's result.
 enum class Ending {
-  finished,      // the game reached its final score
-  input_ended,   // Ctrl+Z or end of file: no read can ever get input again
-  break_key,     // Ctrl+C or Ctrl+\ at a read
-  hung_up,       // the terminal or the output went away, or SIGHUP/SIGTERM
+  finished,     // the game reached its final score
+  input_ended,  // Ctrl+Z or end of file: no read can ever get input again
+  break_key,    // Ctrl+C or Ctrl+\ at a read
+  hung_up,      // the terminal or the output went away, or SIGHUP/SIGTERM
 };
 
 // A game that reached its final score exits with 0; one cut short, with 255.

@@ -140,7 +140,8 @@ class StreamInput : public LineSource {
 
 class StreamBackend : public Backend {
  public:
-  StreamBackend(int in_fd, int out_fd) : output_(out_fd, signals_), input_(in_fd, signals_, output_) {}
+  StreamBackend(int in_fd, int out_fd)
+      : output_(out_fd, signals_), input_(in_fd, signals_, output_) {}
 
   Output& output() override { return output_; }
   LineSource& input() override { return input_; }

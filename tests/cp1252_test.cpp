@@ -12,8 +12,9 @@ TEST(Cp1252, GameCharactersRoundTrip) {
     char32_t unicode;
     const char* utf8;
   } cases[] = {
-      {0xF9, U'\u00F9', "\xC3\xB9"}, {0xF2, U'\u00F2', "\xC3\xB2"}, {0xE8, U'\u00E8', "\xC3\xA8"},
-      {0xA3, U'\u00A3', "\xC2\xA3"}, {0x80, U'\u20AC', "\xE2\x82\xAC"}, {'A', U'A', "A"},
+      {0xF9, U'\u00F9', "\xC3\xB9"},     {0xF2, U'\u00F2', "\xC3\xB2"},
+      {0xE8, U'\u00E8', "\xC3\xA8"},     {0xA3, U'\u00A3', "\xC2\xA3"},
+      {0x80, U'\u20AC', "\xE2\x82\xAC"}, {'A', U'A', "A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8);

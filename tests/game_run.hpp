@@ -47,7 +47,8 @@ inline std::vector<std::string> every_turn(const std::string& stake, int turns =
 
 inline int count(const std::string& haystack, const std::string& needle) {
   int n = 0;
-  for (auto p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) ++n;
+  for (auto p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1))
+    ++n;
   return n;
 }
 

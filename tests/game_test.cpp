@@ -14,8 +14,7 @@ const std::string kRefusal = "Non puoi mettere in gioco pi\xF9 gamberi di quanti
 
 std::string status_block(int barche, int gamberi, int soldi, int turni) {
   return "Adesso hai: \n" + std::to_string(barche) + " barche\n" + std::to_string(gamberi) +
-         " gamberi\n" + std::to_string(soldi) + " \xA3\n" + std::to_string(turni) +
-         " turni\n\n \n";
+         " gamberi\n" + std::to_string(soldi) + " \xA3\n" + std::to_string(turni) + " turni\n\n \n";
 }
 
 TEST(Opening, FillsRowsOneToTwentyAndWaitsBehindThePrompt) {
@@ -92,11 +91,20 @@ TEST(StakeTest, OnlyTheTotalCounts) {
     const char* stake;
     bool accepted;
   } cases[] = {
-      {"10 0\n", true},   {"0 10\n", true},   {"6 5\n", false},         {"0 0\n", true},
-      {"-1 0\n", false},  {"-5 8\n", true},   {"15 -5\n", true},        {"11 -2\n", true},
-      {"0 -1\n", false},  {"0 11\n", false},
+      {"10 0\n", true},
+      {"0 10\n", true},
+      {"6 5\n", false},
+      {"0 0\n", true},
+      {"-1 0\n", false},
+      {"-5 8\n", true},
+      {"15 -5\n", true},
+      {"11 -2\n", true},
+      {"0 -1\n", false},
+      {"0 11\n", false},
       // The exact total is tested: these would wrap round to small totals at 16 bits.
-      {"32767 32767\n", false}, {"-32768 -32768\n", false}, {"32767 -32768\n", false},
+      {"32767 32767\n", false},
+      {"-32768 -32768\n", false},
+      {"32767 -32768\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stake);

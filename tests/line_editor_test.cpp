@@ -13,9 +13,9 @@ using Outcome = LineEditor::Outcome;
 struct EditCase {
   const char* name;
   std::vector<unsigned char> keys;
-  Outcome outcome;    // of the last key
-  std::string line;   // delivered, or still being typed
-  std::string echo;   // of all keys together
+  Outcome outcome;   // of the last key
+  std::string line;  // delivered, or still being typed
+  std::string echo;  // of all keys together
 };
 
 std::vector<unsigned char> text(const std::string& s) { return {s.begin(), s.end()}; }
@@ -39,7 +39,10 @@ TEST(LineEditor, Keys) {
        Outcome::input_ended, "5", "5"},
       {"ctrl+c breaks and drops the line", text("42") + std::vector<unsigned char>{3},
        Outcome::break_requested, "", "42"},
-      {"high characters are typed as one byte", {0xE8, 0xA3}, Outcome::editing, "\xE8\xA3",
+      {"high characters are typed as one byte",
+       {0xE8, 0xA3},
+       Outcome::editing,
+       "\xE8\xA3",
        "\xE8\xA3"},
   };
   for (const auto& c : cases) {

@@ -63,8 +63,8 @@ TEST(Market, BuyingShrimps) {
       {"space test ignores the amount", 2, 15, 100, "1\n", "10\n", "", 2, 25, 50},
       {"full boats take not even one", 2, 20, 100, "1\n", "1\n", kNoSpace, 2, 20, 100},
       {"price equal to the money", 1, 5, 25, "1\n", "5\n", "", 1, 10, 0},
-      {"a price past 16 bits is refused, not wrapped", 1, 0, 32767, "1\n", "7000\n", kNoMoney, 1,
-       0, 32767},
+      {"a price past 16 bits is refused, not wrapped", 1, 0, 32767, "1\n", "7000\n", kNoMoney, 1, 0,
+       32767},
       {"a negative amount sells at the buying price", 1, 5, 0, "1\n", "-5\n", "", 1, 0, 25},
   });
 }
@@ -95,8 +95,10 @@ TEST(Market, FullBoatHintIsOnlyShown) {
     game::State s;
     s.soldi = static_cast<game::Quantity>(c.soldi);
     Visit v = visit(s, {"3\n", "0\n", "6\n"});
-    const std::string shown = "\nQuante barche con gamberi vuoi comprare? \n \nNe puoi comprare al "
-                              "massimo " + std::string(c.hint) + "\n \n";
+    const std::string shown =
+        "\nQuante barche con gamberi vuoi comprare? \n \nNe puoi comprare al "
+        "massimo " +
+        std::string(c.hint) + "\n \n";
     EXPECT_NE(v.transcript.find(shown), std::string::npos);
     EXPECT_EQ(v.state.nbcompr, std::stoi(c.hint));
   }

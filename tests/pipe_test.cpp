@@ -44,9 +44,10 @@ TEST(Pipe, OneTurnFromEndToEnd) {
       "Hai guadagnato 16 \xC2\xA3 \n \nAdesso hai: \n1 barche\n4 gamberi\n16 \xC2\xA3\n30 turni\n"
       "MERCATINO DEL PESCATORE\t\t\tCosto\n \n";
   EXPECT_NE(run.out.find(turn), std::string::npos);
-  EXPECT_TRUE(ends_with(run.out, "\fSOLDI = 16\nBARCHE = 1 \nGAMBERI = 4 \n\nAdesso hai: \n"
-                                 "1 barche\n4 gamberi\n16 \xC2\xA3\n29 turni\n\n \n"
-                                 "Quanti gamberi vuoi tenere all'interno? \n"));
+  EXPECT_TRUE(ends_with(run.out,
+                        "\fSOLDI = 16\nBARCHE = 1 \nGAMBERI = 4 \n\nAdesso hai: \n"
+                        "1 barche\n4 gamberi\n16 \xC2\xA3\n29 turni\n\n \n"
+                        "Quanti gamberi vuoi tenere all'interno? \n"));
 }
 
 TEST(Pipe, AGameWithTradesScoresWhatTheRulesGive) {

@@ -52,7 +52,11 @@ TEST(ReadInt, NoNumber) {
       {"sign then letter", {"-a\n"}, ReadResult::no_number, kUntouched},
       {"sign then blank", {"- 5\n"}, ReadResult::no_number, kUntouched},
       {"two signs", {"+-5\n"}, ReadResult::no_number, kUntouched},
-      {"high byte is no blank", {"\xA0" "5\n"}, ReadResult::no_number, kUntouched},
+      {"high byte is no blank",
+       {"\xA0"
+        "5\n"},
+       ReadResult::no_number,
+       kUntouched},
   };
   for (const auto& c : cases) check_first_read(c);
 }

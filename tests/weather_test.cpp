@@ -109,7 +109,8 @@ TEST(WeatherAndHarvest, WhatTheStakeEarnsOrCosts) {
        "\fBRUTTO TEMPO \nTi sono morti 0 gamberi a causa della tempesta \n"
        "Hai guadagnato 0 \xA3 \n \n",
        10, 7},
-      {"negative inside, good", 6, -2, 5, 10, 0, "\fBEL TEMPO\nHai guadagnato 36 \xA3 \n \n", 10, 36},
+      {"negative inside, good", 6, -2, 5, 10, 0, "\fBEL TEMPO\nHai guadagnato 36 \xA3 \n \n", 10,
+       36},
       {"negative inside, bad", 1, -2, 5, 10, 0,
        "\fBRUTTO TEMPO \nTi sono morti 5 gamberi a causa della tempesta \n"
        "Hai guadagnato -8 \xA3 \n \n",
