@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -260,10 +262,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     how = e.how();
   }
 
+  if (how == console::Ending::break_key || how == console::Ending::hung_up) {
+    // Only a signal can end a wait on these files: the fuzzer itself is being stopped
+    // (Ctrl+C, or a kill). That is no finding, and the back end will not wait again.
+    std::fputs("game fuzzer: stopped by a signal\n", stderr);
+    std::_Exit(1);
+  }
   if (how == console::Ending::finished) {
     rules.require_final_score();
   } else {
-    // Writing to a file cannot fail, so only the end of input can cut a game short.
+    // Writing to a file cannot fail: only the end of input is left to cut a game short.
     FUZZ_REQUIRE(how == console::Ending::input_ended);
     FUZZ_REQUIRE(input.ended());
     FUZZ_REQUIRE(input.bytes() == size);
