@@ -212,7 +212,8 @@ Outcome run(const Scene& scene) {
     }
     if (feed_fd >= 0 && feeder.done() && scene.in == In::pipe) close(feed_fd), feed_fd = -1;
 
-    if (!signalled) {
+    // Never once reaped: the number may already belong to another process.
+    if (!signalled && !reaped) {
       bool ready = false;
       if (!scene.after.empty()) {
         ready = o.printed(scene.after);
