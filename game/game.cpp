@@ -1,5 +1,6 @@
 #include "game.hpp"
 
+#include "holdings.hpp"
 #include "market.hpp"
 
 namespace game {
@@ -30,11 +31,7 @@ void opening(console::Console& con) {
 // and does not use up the turn.
 void stake(console::Console& con, State& s) {
   for (;;) {
-    con.printf("Adesso hai: \n");
-    con.printf("%d barche\n", s.barche);
-    con.printf("%d gamberi\n", s.gamberi);
-    con.printf("%d \xA3\n", s.soldi);
-    con.printf("%d turni\n", s.turni);
+    show_holdings(con, s);
     con.printf("\n \n");
     con.printf("Quanti gamberi vuoi tenere all'interno? \n");
     con.scanf("%d", s.gdentro);

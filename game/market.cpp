@@ -1,5 +1,7 @@
 #include "market.hpp"
 
+#include "holdings.hpp"
+
 namespace game {
 namespace {
 
@@ -15,11 +17,7 @@ constexpr int kShrimpsPerBoat = 10;
 constexpr const char* kNotEnoughMoney = "Non hai abbastanza soldi \n \n";
 
 void show_menu(console::Console& con, const State& s) {
-  con.printf("Adesso hai: \n");
-  con.printf("%d barche\n", s.barche);
-  con.printf("%d gamberi\n", s.gamberi);
-  con.printf("%d \xA3\n", s.soldi);
-  con.printf("%d turni\n", s.turni);
+  show_holdings(con, s);
   // The tabs line "Costo" and every price up in column 41.
   con.printf("MERCATINO DEL PESCATORE");
   con.printf("\t\t\tCosto\n \n");
