@@ -54,6 +54,14 @@ using terminal_keys::Key;
 // link, short enough that a lone Escape in the inactive state closes it at once.
 constexpr int kEscapeDelayMs = 100;
 
+// The largest terminal curses is told of. curses keeps whole copies of the terminal, of
+// some 85 bytes a cell, and counts rows and columns in a short: a window of 10000x10000
+// cells would take gigabytes, and one of more than 32767 rows or columns makes
+// resizeterm() crash. A terminal larger than the screen shows it at its top left and
+// nothing else, so curses misses nothing it would draw.
+constexpr int kMaxCursesRows = 512;
+constexpr int kMaxCursesCols = 1024;
+
 // Shown below the screen, where the terminal has room, once the game is over.
 constexpr std::string_view kInactiveHint = "Premere INVIO, Esc o q per chiudere";
 
@@ -285,6 +293,9 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     arm_emergency();
     install_signal_handlers();
 
+    winsize ws{};
+    short_margins_ = ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > LINES;
+    fit_size();
     model_.set_view_size(LINES, COLS);
     return true;
   }
@@ -302,6 +313,7 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   void restore() {
     if (!live_) return;
     live_ = false;
+    if (short_margins_) give_back_margins();
     endwin();
     if (push_title_) write_all(out_fd_, kPopTitle);
     if (in_tty_) tcsetattr(in_fd_, TCSADRAIN, &in_modes_);
@@ -452,11 +464,30 @@ class TerminalBackend final : public Backend, private Output, private LineSource
 
   // After SIGWINCH: curses learns the size from the terminal, then the view follows.
   void take_new_size() {
+    fit_size();
+    follow_size();
+  }
+
+  // Tells curses the terminal's size, at most kMaxCursesRows x kMaxCursesCols. A size
+  // of 0 says nothing: curses keeps the one it has.
+  void fit_size() {
     winsize ws{};
     if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      resizeterm(ws.ws_row, ws.ws_col);
+      const int rows = std::min(static_cast<int>(ws.ws_row), kMaxCursesRows);
+      const int cols = std::min(static_cast<int>(ws.ws_col), kMaxCursesCols);
+      if (rows != LINES || cols != COLS) resizeterm(rows, cols);
     }
-    follow_size();
+  }
+
+  // curses set the terminal's scroll margins to the rows it started with, which a
+  // terminal too large for it has more of: they go back to the whole terminal. Written
+  // before endwin(), so that rmcup puts back the cursor that this sends home.
+  void give_back_margins() {
+    winsize ws{};
+    const std::string csr = capability("csr");
+    if (csr.empty() || ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) return;
+    const char* margins = tiparm(csr.c_str(), 0, ws.ws_row - 1);
+    if (margins != nullptr) write_all(out_fd_, margins);
   }
 
   void follow_size() {
@@ -584,6 +615,8 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   bool show_title_ = false;
   bool push_title_ = false;
   bool title_written_ = false;
+  // The terminal had more rows than curses started with: see give_back_margins().
+  bool short_margins_ = false;
 };
 
 void restore_at_exit() {
@@ -626,9 +659,15 @@ std::unique_ptr<Backend> open_terminal_backend(int in_fd, int out_fd, const std:
   FILE* out = out_copy >= 0 ? fdopen(out_copy, "w") : nullptr;
   SCREEN* screen = nullptr;
   if (in != nullptr && out != nullptr) {
-    // The size comes from the terminal itself, never from LINES or COLUMNS.
+    // The size comes from the terminal itself, never from LINES or COLUMNS. A terminal
+    // larger than curses is ever told of starts curses at the size of its description
+    // instead, so that curses never holds a copy of it; start() then gives curses the
+    // largest size it takes.
+    winsize ws{};
+    const bool oversized = ioctl(out_fd, TIOCGWINSZ, &ws) == 0 &&
+                           (ws.ws_row > kMaxCursesRows || ws.ws_col > kMaxCursesCols);
     use_env(FALSE);
-    use_tioctl(TRUE);
+    use_tioctl(oversized ? FALSE : TRUE);
     screen = newterm(nullptr, out, in);
   }
   if (screen == nullptr) {
