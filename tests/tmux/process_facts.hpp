@@ -14,6 +14,11 @@
 
 namespace process_facts {
 
+// CPU time, in clock ticks, that a program may still use once its terminal has gone:
+// enough to end and exit, sanitized or not, on a loaded machine; far less than a loop
+// that kept polling a terminal that is not there would take before it was stopped.
+constexpr long kEndingCpuTicks = 50;
+
 struct Stat {
   char state = '?';    // R, S, D, Z, ...
   long cpu_ticks = 0;  // utime + stime, in clock ticks

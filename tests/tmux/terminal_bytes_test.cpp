@@ -226,4 +226,37 @@ TEST(TerminalBytes, ScrollMarginsAreLeftOverTheWholeTerminal) {
   }
 }
 
+TEST(TerminalBytes, TerminalThatGoesAwayEndsTheGameAtOnce) {
+  const struct {
+    const char* what;
+    bool controlling;  // the terminal is the game's controlling terminal: SIGHUP comes
+    bool inactive;
+  } cases[] = {
+      {"at a question, with SIGHUP", true, false},
+      {"inactive, with SIGHUP", true, true},
+      {"at a question, known only from reading", false, false},
+      {"inactive, known only from reading", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyProgram game(GAMBERI_EXE, 80, 25, c.controlling);
+    ASSERT_TRUE(game.read_until_contains(kOpeningPrompt));
+    game.type("\r");
+    ASSERT_TRUE(game.read_until_contains(kFirstQuestion));
+    if (c.inactive) {
+      game.type("\x03");
+      ASSERT_TRUE(game.read_until_contains("(Inactive "));
+    }
+    ASSERT_TRUE(game.settle());
+    const auto waiting = process_facts::stat(game.pid());
+    ASSERT_TRUE(waiting);
+
+    game.hang_up();
+    const auto ended = game.wait();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(ended->status) && WEXITSTATUS(ended->status) == 255) << ended->status;
+    EXPECT_LE(ended->cpu_ticks - waiting->cpu_ticks, process_facts::kEndingCpuTicks);
+  }
+}
+
 }  // namespace

@@ -192,6 +192,11 @@ void Pane::resize(int cols, int rows) {
   run({"resize-window", "-t", "game", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
+void Pane::paste(const std::string& file) {
+  run({"load-buffer", "-b", "paste", file});
+  run({"paste-buffer", "-d", "-r", "-b", "paste", "-t", "game"});
+}
+
 void Pane::kill() { run({"kill-pane", "-t", "game"}); }
 
 std::string Pane::format(const std::string& f) {

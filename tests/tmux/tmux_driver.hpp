@@ -54,6 +54,9 @@ class Pane {
   // Raw bytes, as a terminal would send them for a key tmux has no name for.
   void bytes(const std::string& raw);
   void resize(int cols, int rows);
+  // Pastes the contents of `file` as a terminal pastes text (load-buffer, paste-buffer),
+  // line ends and all, with no bracketed paste.
+  void paste(const std::string& file);
   void kill();
 
   Snapshot snapshot();

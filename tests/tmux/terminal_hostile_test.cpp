@@ -1,0 +1,290 @@
+// The game in a real terminal against what players do to it: the ways out that
+// terminal_exit_test.cpp leaves aside (the final score, Ctrl+\, Ctrl+Z, signals once
+// the console is inactive), a terminal that is closed under it, resizes while a line
+// is being typed, and a pasted line far longer than a line can be.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game_screens.hpp"
+#include "process_facts.hpp"
+#include "tmux_driver.hpp"
+
+namespace {
+
+using namespace game_screens;
+using tmux_driver::eventually;
+using tmux_driver::Pane;
+using tmux_driver::Snapshot;
+using tmux_driver::TempDir;
+
+// Runs the game between two readings of the terminal's modes, in a shell that has set
+// a title of its own and waits for Enter before it starts the game; the game's pid
+// goes to the file pid, its exit status to status.
+constexpr const char* kWrapper = R"(ulimit -c 0
+stty -g > before
+printf '\033]2;prima\007'
+echo pronto
+read go
+sh -c 'echo $$ > pid; exec "$0"' "$1"
+echo $? > status
+stty -g > after
+echo fine
+exec sleep 600
+)";
+
+// What tmux knows of the terminal's state besides the modes.
+constexpr const char* kTerminalState =
+    "alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} "
+    "cursor-keys=#{keypad_cursor_flag} "
+    "margins=#{scroll_region_upper},#{scroll_region_lower} title=#{pane_title}";
+
+bool shows_row(const Snapshot& s, const std::string& row) {
+  for (const std::string& r : s.rows) {
+    if (r == row) return true;
+  }
+  return false;
+}
+
+bool pane_shows_row(Pane& pane, const std::string& row) {
+  return shows_row(pane.wait_until([&](const Snapshot& s) { return shows_row(s, row); }), row);
+}
+
+// The pid a wrapper wrote to `file`, once it is there.
+pid_t pid_in(const TempDir& dir, const std::string& file) {
+  std::string text;
+  if (!eventually([&] {
+        text = dir.read(file);
+        return !text.empty() && text.back() == '\n';
+      })) {
+    return -1;
+  }
+  return static_cast<pid_t>(std::stol(text));
+}
+
+// Every key of a whole game, typed ahead at the opening screen: 31 turns that stake
+// nothing and leave the market at once.
+std::vector<std::string> whole_game() {
+  std::vector<std::string> keys = {"Enter"};
+  for (int turn = 0; turn < 31; ++turn) keys.insert(keys.end(), {"0 0", "Enter", "6", "Enter"});
+  return keys;
+}
+
+const Snapshot& first_question() {
+  static const Snapshot s{padded(stake(1, 10, 0, 30)), 0, 8, running_title()};
+  return s;
+}
+
+TEST(TerminalHostile, OtherWaysOutLeaveTheTerminalAsItWasFound) {
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;  // typed at the opening screen; the console ends inactive
+    int signal;                     // sent to the inactive console, or 0
+    const char* close;              // typed to the inactive console instead
+    const char* status;
+  } cases[] = {
+      {"the final score, then Enter", whole_game(), 0, "Enter", "0\n"},
+      {"Ctrl+\\ at a question, then q", {"Enter", "C-\\"}, 0, "q", "255\n"},
+      {"Ctrl+Z at a question, then Escape", {"Enter", "C-z"}, 0, "Escape", "255\n"},
+      {"SIGHUP once a break has made the console inactive", {"C-c"}, SIGHUP, nullptr, "255\n"},
+      {"SIGTERM once a break has made the console inactive", {"C-c"}, SIGTERM, nullptr, "255\n"},
+      {"SIGHUP once the final score has made the console inactive", whole_game(), SIGHUP, nullptr,
+       "0\n"},
+      {"SIGTERM once the final score has made the console inactive", whole_game(), SIGTERM, nullptr,
+       "0\n"},
+      {"a crash once the console is inactive", {"Enter", "C-z"}, SIGSEGV, nullptr, "139\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::ofstream(dir.path() / "run.sh") << kWrapper;
+    Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+    ASSERT_TRUE(pane_shows_row(pane, "pronto"));
+    const std::string before = pane.format(kTerminalState);
+    ASSERT_NE(before.find("title=prima"), std::string::npos) << before;
+
+    pane.keys({"Enter"});
+    const pid_t game = pid_in(dir, "pid");
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+    pane.keys(c.keys);
+    ASSERT_EQ(pane.wait_until([](const Snapshot& s) { return s.title == inactive_title(); }).title,
+              inactive_title());
+    if (c.signal != 0) {
+      ASSERT_EQ(kill(game, c.signal), 0);
+    } else {
+      pane.keys({c.close});
+    }
+
+    ASSERT_TRUE(pane_shows_row(pane, "fine"));
+    EXPECT_EQ(dir.read("status"), c.status);
+    EXPECT_FALSE(dir.read("before").empty());
+    EXPECT_EQ(dir.read("after"), dir.read("before"));
+    EXPECT_EQ(pane.format(kTerminalState), before);
+  }
+}
+
+TEST(TerminalHostile, KilledPaneEndsTheGameWithoutSpinning) {
+  // The game runs in the background of a shell that then turns into a sleep, which
+  // outlives the terminal and never waits for the game: once the game has ended it
+  // stays a zombie, whose CPU time and exit status /proc still shows.
+  constexpr const char* kOrphaning = R"(trap '' HUP
+echo $$ > parent
+exec 3<&0
+"$1" <&3 3<&- &
+echo $! > pid
+exec sleep 600
+)";
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;
+    bool inactive;  // the keys leave the console inactive
+    int status;
+  } cases[] = {
+      {"at a question", {"Enter"}, false, 255},
+      {"inactive after a break", {"Enter", "C-c"}, true, 255},
+      {"inactive after the final score", whole_game(), true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::ofstream(dir.path() / "run.sh") << kOrphaning;
+    Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+    const pid_t game = pid_in(dir, "pid");
+    const pid_t parent = pid_in(dir, "parent");
+    ASSERT_GT(game, 0);
+    ASSERT_GT(parent, 0);
+    // Whatever happens below, neither outlives the test; the game, once it is a
+    // zombie, goes with its parent.
+    struct KillBoth {
+      pid_t game, parent;
+      ~KillBoth() {
+        kill(game, SIGKILL);
+        kill(parent, SIGKILL);
+      }
+    } kill_both{game, parent};
+
+    ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+    pane.keys(c.keys);
+    if (c.inactive) {
+      ASSERT_EQ(
+          pane.wait_until([](const Snapshot& s) { return s.title == inactive_title(); }).title,
+          inactive_title());
+    } else {
+      ASSERT_EQ(pane.wait_for(first_question()), first_question());
+    }
+    const auto running = process_facts::stat(game);
+    ASSERT_TRUE(running);
+    ASSERT_NE(running->state, 'Z');
+
+    pane.kill();
+    ASSERT_TRUE(eventually([&] { return process_facts::ended(game); }));
+    const auto ended = process_facts::stat(game);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->state, 'Z');
+    EXPECT_LE(ended->cpu_ticks - running->cpu_ticks, process_facts::kEndingCpuTicks);
+    EXPECT_TRUE(WIFEXITED(ended->exit_code) && WEXITSTATUS(ended->exit_code) == c.status)
+        << ended->exit_code;
+  }
+}
+
+TEST(TerminalHostile, ResizesWhileALineIsTypedKeepTheViewOnTheCursor) {
+  Pane pane(game_command());
+  ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+  pane.keys({"Enter"});
+  ASSERT_EQ(pane.wait_for(first_question()), first_question());
+
+  const Rows question = stake(1, 10, 0, 30);
+  const struct {
+    const char* what;
+    int cols, rows;    // the terminal's size for this step
+    const char* keys;  // typed after the resize, or none
+    int backspaces;    // typed after them
+    std::string line;  // the line typed so far, on row 9
+    int top, left;     // the cell the view shows at its top left
+  } steps[] = {
+      {"typed at 80x25", 80, 25, "1234567", 0, "1234567", 0, 0},
+      {"shrunk to 20x5: the rows up to the cursor's", 20, 5, nullptr, 0, "1234567", 4, 0},
+      {"typing past the right edge moves the view along", 20, 5, "89012345678901", 0,
+       "123456789012345678901", 4, 2},
+      {"1x1: the cursor's cell", 1, 1, nullptr, 0, "123456789012345678901", 8, 21},
+      {"typing and erasing at 1x1", 1, 1, "9", 3, "1234567890123456789", 8, 19},
+      {"grown back to 80x25: the whole screen", 80, 25, nullptr, 0, "1234567890123456789", 0, 0},
+      {"larger than the screen: at its top left", 100, 30, "0", 0, "12345678901234567890", 0, 0},
+      {"40x10: the cursor is in sight at the top left", 40, 10, nullptr, 0, "12345678901234567890",
+       0, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    pane.resize(step.cols, step.rows);
+    if (step.keys != nullptr) pane.keys({step.keys});
+    for (int i = 0; i < step.backspaces; ++i) pane.keys({"BSpace"});
+    const Rows screen = padded(question + Rows{step.line}, std::max(step.rows, 25));
+    const int x = static_cast<int>(step.line.size()) - step.left;
+    const Snapshot expected{crop(screen, step.top, step.left, step.rows, step.cols), x,
+                            8 - step.top, running_title()};
+    ASSERT_EQ(pane.wait_for(expected), expected);
+  }
+
+  // A burst of sizes with keys between them, none waited for: the last size and every
+  // key count.
+  for (const auto& size : {std::pair{20, 5}, {1, 1}, {200, 60}, {2, 2}, {33, 7}, {80, 25}}) {
+    pane.resize(size.first, size.second);
+    pane.keys({"BSpace"});
+  }
+  const Snapshot after_burst{padded(question + Rows{"12345678901234"}), 14, 8, running_title()};
+  ASSERT_EQ(pane.wait_for(after_burst), after_burst);
+
+  // The game goes on with the line as it stands once erased and typed anew.
+  for (int i = 0; i < 14; ++i) pane.keys({"BSpace"});
+  pane.keys({"3 4", "Enter"});
+  const Snapshot harvest{padded(weather_bad(4, 12) + market(1, 6, 12, 30)), 0, 23, running_title()};
+  EXPECT_EQ(pane.wait_for(harvest), harvest);
+}
+
+// Memory the game may take while a huge line is pasted, beyond what it had before:
+// room for a sanitizer's bookkeeping of the keys' small allocations, far below what
+// keeping the pasted characters would take were they many more.
+constexpr long kPasteMemoryMarginKiB = 32 * 1024;
+
+TEST(TerminalHostile, HugePastedLineTakesOnlyWhatALineHolds) {
+  TempDir dir;
+  std::ofstream(dir.path() / "run.sh") << "sh -c 'echo $$ > pid; exec \"$0\"' \"$1\"\n";
+  // 100,000 characters: zeros, then a 7 that must never reach the line.
+  std::ofstream(dir.path() / "paste") << std::string(99999, '0') << '7';
+  Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+  const pid_t game = pid_in(dir, "pid");
+  ASSERT_GT(game, 0);
+  ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+  pane.keys({"Enter"});
+  ASSERT_EQ(pane.wait_for(first_question()), first_question());
+  const long before_kib = process_facts::memory_kib(game, "VmHWM");
+  ASSERT_GT(before_kib, 0);
+
+  pane.paste((dir.path() / "paste").string());
+  // 511 zeros echoed: six full rows and 31 cells of a seventh, the cursor behind them.
+  const Rows zeros(6, std::string(80, '0'));
+  const Rows question = stake(1, 10, 0, 30);
+  const Snapshot pasted{padded(question + zeros + Rows{std::string(31, '0')}), 31, 14,
+                        running_title()};
+  ASSERT_EQ(pane.wait_for(pasted), pasted);
+
+  pane.keys({"Enter"});
+  const Snapshot next{
+      padded(question + zeros + Rows{std::string(31, '0'), "Quanti gamberi vuoi tenere fuori?"}), 0,
+      16, running_title()};
+  ASSERT_EQ(pane.wait_for(next), next);
+  EXPECT_LE(process_facts::memory_kib(game, "VmHWM"), before_kib + kPasteMemoryMarginKiB);
+
+  // The line was 0: nothing inside, nothing outside, nothing lost to the storm.
+  pane.keys({"0", "Enter"});
+  const Snapshot harvest{padded(weather_bad(0, 0) + market(1, 10, 0, 30)), 0, 23, running_title()};
+  EXPECT_EQ(pane.wait_for(harvest), harvest);
+}
+
+}  // namespace
