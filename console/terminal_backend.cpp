@@ -58,9 +58,10 @@ constexpr int kEscapeDelayMs = 100;
 // some 85 bytes a cell, and counts rows and columns in a short: a window of 10000x10000
 // cells would take gigabytes, and one of more than 32767 rows or columns makes
 // resizeterm() crash. A terminal larger than the screen shows it at its top left and
-// nothing else, so curses misses nothing it would draw.
-constexpr int kMaxCursesRows = 512;
-constexpr int kMaxCursesCols = 1024;
+// nothing else, so curses misses nothing it would draw; only the scroll margins must
+// then say where curses' rows end (see fit_size()).
+constexpr int kMaxCursesRows = 256;
+constexpr int kMaxCursesCols = 512;
 
 // Shown below the screen, where the terminal has room, once the game is over.
 constexpr std::string_view kInactiveHint = "Premere INVIO, Esc o q per chiudere";
@@ -293,9 +294,10 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     arm_emergency();
     install_signal_handlers();
 
+    // curses has set the margins to the rows it started with, which are not the
+    // terminal's when it started at its description's size.
     winsize ws{};
-    short_margins_ = ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > LINES;
-    fit_size();
+    fit_size(ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_row != LINES);
     model_.set_view_size(LINES, COLS);
     return true;
   }
@@ -313,7 +315,10 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   void restore() {
     if (!live_) return;
     live_ = false;
-    if (short_margins_) give_back_margins();
+    // Margins kept to curses' rows go back to the whole terminal, before endwin(), so
+    // that rmcup puts back the cursor that this sends home.
+    winsize ws{};
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > LINES) set_margins(ws.ws_row);
     endwin();
     if (push_title_) write_all(out_fd_, kPopTitle);
     if (in_tty_) tcsetattr(in_fd_, TCSADRAIN, &in_modes_);
@@ -469,25 +474,31 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   }
 
   // Tells curses the terminal's size, at most kMaxCursesRows x kMaxCursesCols. A size
-  // of 0 says nothing: curses keeps the one it has.
-  void fit_size() {
+  // of 0 says nothing: curses keeps the one it has. curses scrolls its rows (CSI S,
+  // line feeds on its last row) on the understanding that the scroll margins hold them
+  // all and only them: a terminal with more rows than curses is told of, whose margins
+  // hold all its own rows after a resize, gets margins that say so, and so do
+  // `margins_unknown` ones.
+  void fit_size(bool margins_unknown = false) {
     winsize ws{};
-    if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      const int rows = std::min(static_cast<int>(ws.ws_row), kMaxCursesRows);
-      const int cols = std::min(static_cast<int>(ws.ws_col), kMaxCursesCols);
-      if (rows != LINES || cols != COLS) resizeterm(rows, cols);
-    }
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+    const int rows = std::min(static_cast<int>(ws.ws_row), kMaxCursesRows);
+    const int cols = std::min(static_cast<int>(ws.ws_col), kMaxCursesCols);
+    if (rows != LINES || cols != COLS) resizeterm(rows, cols);
+    // Before the first update curses still holds the margins it starts with, unsent.
+    if (margins_unknown) doupdate();
+    if (margins_unknown || ws.ws_row > rows) set_margins(rows);
   }
 
-  // curses set the terminal's scroll margins to the rows it started with, which a
-  // terminal too large for it has more of: they go back to the whole terminal. Written
-  // before endwin(), so that rmcup puts back the cursor that this sends home.
-  void give_back_margins() {
-    winsize ws{};
+  // Scroll margins over the top `rows` rows. Sent straight to the terminal: curses has
+  // sent all it had at the end of its last update. They put the cursor home behind
+  // curses' back, so the next update redraws everything.
+  void set_margins(int rows) {
     const std::string csr = capability("csr");
-    if (csr.empty() || ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) return;
-    const char* margins = tiparm(csr.c_str(), 0, ws.ws_row - 1);
-    if (margins != nullptr) write_all(out_fd_, margins);
+    const char* margins = csr.empty() ? nullptr : tiparm(csr.c_str(), 0, rows - 1);
+    if (margins == nullptr) return;
+    write_all(out_fd_, margins);
+    clearok(curscr, TRUE);
   }
 
   void follow_size() {
@@ -615,8 +626,6 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   bool show_title_ = false;
   bool push_title_ = false;
   bool title_written_ = false;
-  // The terminal had more rows than curses started with: see give_back_margins().
-  bool short_margins_ = false;
 };
 
 void restore_at_exit() {

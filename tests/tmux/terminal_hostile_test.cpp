@@ -287,4 +287,45 @@ TEST(TerminalHostile, HugePastedLineTakesOnlyWhatALineHolds) {
   EXPECT_EQ(pane.wait_for(harvest), harvest);
 }
 
+TEST(TerminalHostile, TerminalLargerThanCursesIsToldOfScrollsRight) {
+  // More rows and columns than the game lets curses know of: the screen at the top left
+  // must scroll as on any terminal, and the scroll margins end up over all 300 rows.
+  constexpr int kCols = 600, kRows = 300;
+  const struct {
+    const char* what;
+    bool resized;  // started at 80x25 and resized at the first question
+  } cases[] = {{"started that large", false}, {"resized to it at a question", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pane pane(game_command(), c.resized ? 80 : kCols, c.resized ? 25 : kRows);
+    ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+    pane.keys({"Enter"});
+    if (c.resized) {
+      ASSERT_EQ(pane.wait_for(first_question()), first_question());
+      pane.resize(kCols, kRows);
+    }
+    const Snapshot question{padded(stake(1, 10, 0, 30), kRows), 0, 8, running_title()};
+    ASSERT_EQ(pane.wait_for(question), question);
+
+    // As in the market test at 80x25: the refused purchase scrolls the screen by four
+    // rows.
+    pane.keys({"0 0", "Enter", "1", "Enter", "1", "Enter"});
+    const Rows scrolled =
+        Rows{"", "Quanti gamberi vuoi comprare?", "1", "Non hai abbastanza soldi", ""} +
+        market(1, 10, 0, 30);
+    const Snapshot refused{padded(scrolled, kRows), 0, 24, running_title()};
+    ASSERT_EQ(pane.wait_for(refused), refused);
+
+    pane.keys({"C-c"});
+    Rows inactive_rows = padded(scrolled, kRows);
+    inactive_rows[25] = "Premere INVIO, Esc o q per chiudere";
+    const Snapshot inactive{inactive_rows, 0, 24, inactive_title()};
+    ASSERT_EQ(pane.wait_for(inactive), inactive);
+    pane.keys({"q"});
+    EXPECT_EQ(pane.wait_for_exit(), 255);
+    EXPECT_EQ(pane.format("#{scroll_region_upper},#{scroll_region_lower}"),
+              "0," + std::to_string(kRows - 1));
+  }
+}
+
 }  // namespace
