@@ -8,9 +8,9 @@
 
 #include "console/screen.hpp"
 
-#define FUZZ_REQUIRE(cond)                                                            \
-  do {                                                                                \
-    if (!(cond)) ::fuzz::violated(#cond, __FILE__, __LINE__);                         \
+#define FUZZ_REQUIRE(cond)                                    \
+  do {                                                        \
+    if (!(cond)) ::fuzz::violated(#cond, __FILE__, __LINE__); \
   } while (0)
 
 namespace fuzz {

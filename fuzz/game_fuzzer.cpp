@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,7 +95,16 @@ class RulesModel {
   }
 
  private:
-  enum class Event { none = 0, buy_shrimps = 1, buy_boats, buy_full_boats, sell_shrimps, sell_boats, good_weather, bad_weather };
+  enum class Event {
+    none = 0,
+    buy_shrimps = 1,
+    buy_boats,
+    buy_full_boats,
+    sell_shrimps,
+    sell_boats,
+    good_weather,
+    bad_weather
+  };
 
   // What the quantities must be now, worked out from their values at the last status
   // block and the one event since.

@@ -313,7 +313,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 7: {
           // A text of the game, any bytes at all, taken from the keys.
           std::string text;
-          for (int n = choice / 8 % 16; n > 0 && !bytes.empty(); --n) text += static_cast<char>(bytes.front());
+          for (int n = choice / 8 % 16; n > 0 && !bytes.empty(); --n)
+            text += static_cast<char>(bytes.front());
           screen.write(text);
           for (char c : text) screen_model.put(static_cast<unsigned char>(c));
           screen_model.require_same(screen, true);

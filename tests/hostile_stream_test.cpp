@@ -5,6 +5,7 @@
 // grow its memory with the size of the input.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -12,14 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,9 +56,9 @@ struct Scene {
 
 struct Outcome {
   bool exited = false;
-  int status = -1;     // exit status when it exited
-  int killed_by = 0;   // the signal that ended it otherwise
-  bool hung = false;   // still running at the deadline, killed by the test
+  int status = -1;    // exit status when it exited
+  int killed_by = 0;  // the signal that ended it otherwise
+  bool hung = false;  // still running at the deadline, killed by the test
   bool signal_sent = false;
   long max_rss_kib = 0;
   std::size_t out_bytes = 0;
@@ -128,7 +127,8 @@ Outcome run(const Scene& scene) {
   if (scene.in == In::pipe || scene.in == In::pipe_kept_open) {
     EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
   }
-  if (scene.out == Out::pipe || scene.out == Out::pipe_never_read || scene.out == Out::closed_pipe) {
+  if (scene.out == Out::pipe || scene.out == Out::pipe_never_read ||
+      scene.out == Out::closed_pipe) {
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
   }
   if (scene.out == Out::closed_pipe) {
@@ -342,8 +342,9 @@ struct Case {
 void check(const Case& c) {
   SCOPED_TRACE(c.name);
   const Outcome o = run(c.scene);
-  ASSERT_FALSE(o.hung) << "still running after " << kDeadlineSeconds << " s; output so far: "
-                       << o.out_bytes << " bytes, ending in " << o.out_tail.substr(o.out_tail.size() > 200 ? o.out_tail.size() - 200 : 0);
+  ASSERT_FALSE(o.hung) << "still running after " << kDeadlineSeconds
+                       << " s; output so far: " << o.out_bytes << " bytes, ending in "
+                       << o.out_tail.substr(o.out_tail.size() > 200 ? o.out_tail.size() - 200 : 0);
   EXPECT_EQ(o.killed_by, 0) << "ended by signal " << o.killed_by;
   if (c.scene.signal != 0) {
     EXPECT_TRUE(o.signal_sent) << "ended before it could be sent";
@@ -355,7 +356,8 @@ void check(const Case& c) {
       << "for " << c.scene.feed.size() << " bytes of input";
   EXPECT_LE(o.out_bytes, c.max_out_bytes);
   if (!c.must_print.empty()) {
-    EXPECT_TRUE(o.printed(c.must_print)) << "missing: " << c.must_print << "\nlast output: " << o.out_tail;
+    EXPECT_TRUE(o.printed(c.must_print))
+        << "missing: " << c.must_print << "\nlast output: " << o.out_tail;
   }
 }
 
@@ -378,10 +380,10 @@ TEST(HostileStream, HugeLinesFloodsAndGarbageEndWithTheDecidedStatus) {
        kStakeQuestion, 64 * 1024},
       {"a 64 MiB number", fed(repeated("\n", digits.substr(0, 65536), 1024)), 255, kStakeQuestion,
        64 * 1024},
-      {"64 MiB of zero bytes", fed(repeated("", std::string(65536, '\0'), 1024)), 255, kStakeQuestion,
-       64 * 1024},
-      {"a million Enter presses", fed(repeated("", std::string(1000, '\n'), 1000)), 255, kStakeQuestion,
-       64 * 1024},
+      {"64 MiB of zero bytes", fed(repeated("", std::string(65536, '\0'), 1024)), 255,
+       kStakeQuestion, 64 * 1024},
+      {"a million Enter presses", fed(repeated("", std::string(1000, '\n'), 1000)), 255,
+       kStakeQuestion, 64 * 1024},
       {"a million Enter presses, then a whole game",
        fed(repeated("", std::string(1000, '\n'), 1000, kTurns)), 0, kScore70, 64 * 1024},
       // With no digit in it, no answer is ever read: each question keeps its start
@@ -414,14 +416,14 @@ TEST(HostileStream, SignalsWhileWaitingOnAPipeEndWith255) {
   const Feed flood = repeated("\n0 0\n", "1\n-1\n2\n1\n", 100000);
   std::vector<Case> cases;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    cases.push_back({"waiting at the opening prompt", signalled(from(In::pipe_kept_open), sig, kPrompt),
-                     255, kPrompt, 64 * 1024});
+    cases.push_back({"waiting at the opening prompt",
+                     signalled(from(In::pipe_kept_open), sig, kPrompt), 255, kPrompt, 64 * 1024});
     Scene stake = signalled(from(In::pipe_kept_open), sig, kStakeQuestion);
     stake.feed = text("\n");
     cases.push_back({"waiting at the first stake question", stake, 255, kStakeQuestion, 64 * 1024});
     // With `after` empty the signal goes once the unread pipe is full.
-    cases.push_back({"waiting for room in a full output pipe", signalled(fed(flood, Out::pipe_never_read), sig, ""),
-                     255, "", 0});
+    cases.push_back({"waiting for room in a full output pipe",
+                     signalled(fed(flood, Out::pipe_never_read), sig, ""), 255, "", 0});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.scene.signal));
