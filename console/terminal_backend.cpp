@@ -35,6 +35,7 @@
 #include <cstring>
 #include <cwchar>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -285,6 +286,7 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     }
     mvwaddnstr(hint_, 0, 0, kInactiveHint.data(), static_cast<int>(kInactiveHint.size()));
     make_glyphs(utf8);
+    utf8_ = utf8;
     curs_set(0);
 
     show_title_ = terminal_has_title();
@@ -389,6 +391,7 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     // pressed once the player can see the inactive title counts.
     flushinp();
     pending_.clear();
+    text_.reset();
     decoder_.reset();
     g_interrupt = 0;
     inactive_ = true;
@@ -422,11 +425,22 @@ class TerminalBackend final : public Backend, private Output, private LineSource
         }
         return Event{Event::Kind::key, key};
       }
-      wint_t c = 0;
-      const int rc = wget_wch(pad_, &c);
-      if (rc == OK || rc == KEY_CODE_YES) {
-        for (const Key& key : decoder_.feed(rc == KEY_CODE_YES, static_cast<std::uint32_t>(c))) {
-          pending_.push_back(key);
+      // Bytes are put together into characters here, not by wget_wch(), which drops
+      // every byte already there after one that is no UTF-8, Enter among them.
+      const int rc = wgetch(pad_);
+      if (rc != ERR) {
+        const bool named = rc > 0xFF;
+        std::optional<char32_t> c;
+        if (named) {
+          text_.reset();
+          c = static_cast<char32_t>(rc);
+        } else if (utf8_) {
+          c = text_.feed(static_cast<unsigned char>(rc));
+        } else if (rc < 0x80) {
+          c = static_cast<char32_t>(rc);
+        }
+        if (c) {
+          for (const Key& key : decoder_.feed(named, *c)) pending_.push_back(key);
         }
         continue;
       }
@@ -616,6 +630,7 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   std::array<std::array<unsigned char, Screen::kCols>, Screen::kRows> drawn_{};
   bool drawn_valid_ = false;
   LineEditor editor_;
+  terminal_keys::Utf8Decoder text_;
   terminal_keys::Decoder decoder_;
   std::deque<Key> pending_;
 
@@ -626,6 +641,8 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   bool show_title_ = false;
   bool push_title_ = false;
   bool title_written_ = false;
+  // Typed text comes as UTF-8; without a UTF-8 locale only ASCII is taken.
+  bool utf8_ = false;
 };
 
 void restore_at_exit() {

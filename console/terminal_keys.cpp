@@ -27,6 +27,29 @@ char32_t keypad_character(std::uint32_t final) {
 
 }  // namespace
 
+std::optional<char32_t> Utf8Decoder::feed(unsigned char byte) {
+  if (needed_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      value_ = (value_ << 6) | (byte & 0x3F);
+      if (--needed_ > 0) return std::nullopt;
+      if (value_ < least_ || value_ > 0x10FFFF || (value_ >= 0xD800 && value_ <= 0xDFFF)) {
+        return std::nullopt;
+      }
+      return value_;
+    }
+    needed_ = 0;
+  }
+  if (byte < 0x80) return byte;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    value_ = byte & 0x1F, least_ = 0x80, needed_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    value_ = byte & 0x0F, least_ = 0x800, needed_ = 2;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    value_ = byte & 0x07, least_ = 0x10000, needed_ = 3;
+  }
+  return std::nullopt;
+}
+
 void Decoder::name_keypad_key(std::uint32_t code, char32_t character) {
   keypad_names_[code] = character;
 }

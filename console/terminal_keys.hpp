@@ -27,6 +27,24 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+// Puts the bytes a terminal sends back together into characters, one byte at a time,
+// as UTF-8. A byte that cannot go on the sequence begun breaks it: the sequence is
+// dropped and the byte is taken afresh, so no byte after a broken one is lost. Stray
+// continuation bytes, bytes that begin nothing (0xC0, 0xC1, 0xF5..0xFF), overlong forms,
+// surrogates and values past U+10FFFF come to nothing. A sequence not yet complete
+// waits for its next byte however long that takes.
+class Utf8Decoder {
+ public:
+  // The character that `byte` completes, if any.
+  std::optional<char32_t> feed(unsigned char byte);
+  void reset() { needed_ = 0; }
+
+ private:
+  char32_t value_ = 0;
+  char32_t least_ = 0;  // the least value a sequence of its length may stand for
+  int needed_ = 0;      // continuation bytes still to come
+};
+
 // What the numeric keypad sends in application mode, which curses' keypad mode turns on
 // (VT100, xterm, tmux): SS3 and a final byte per key, whatever the keypad's label.
 struct KeypadKey {

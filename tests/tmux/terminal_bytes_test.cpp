@@ -124,6 +124,27 @@ TEST(TerminalBytes, ExecutablePathSetsNoTitleButItsOwn) {
   }
 }
 
+TEST(TerminalBytes, BytesThatAreNoUtf8LoseNoKeyAfterThem) {
+  PtyProgram game(GAMBERI_EXE, 80, 25);
+  ASSERT_TRUE(game.read_until_contains(kOpeningPrompt));
+  game.type("\r");
+  ASSERT_TRUE(game.read_until_contains(kFirstQuestion));
+  // In one piece, as a terminal in another encoding or a paste sends them: a Latin-1
+  // è, an 8-bit CSI, a lead byte and a stray continuation byte, each before a digit,
+  // then Enter.
+  game.type(
+      "1\xe8"
+      "2\x9b"
+      "3\xc3"
+      "4\x80"
+      "5\r");
+  ASSERT_TRUE(game.read_until_contains("Quanti gamberi vuoi tenere fuori?")) << game.output();
+  // 12345 shrimps of 10 are refused.
+  game.type("0\r");
+  EXPECT_TRUE(game.read_until_contains("Non puoi mettere in gioco")) << game.output();
+  EXPECT_EQ(first_stray_control(game.output()), "");
+}
+
 TEST(TerminalBytes, TypedC1ControlsNeitherReachTheLineNorComeBack) {
   PtyProgram game(GAMBERI_EXE, 80, 25);
   ASSERT_TRUE(game.read_until_contains(kOpeningPrompt));

@@ -130,9 +130,13 @@ TEST(TerminalHostile, OtherWaysOutLeaveTheTerminalAsItWasFound) {
 }
 
 TEST(TerminalHostile, KilledPaneEndsTheGameWithoutSpinning) {
-  // The game runs in the background of a shell that then turns into a sleep, which
-  // outlives the terminal and never waits for the game: once the game has ended it
-  // stays a zombie, whose CPU time and exit status /proc still shows.
+  // The pane's shell turns into the wrapper, which starts the game in the background
+  // and turns into a sleep that ignores SIGHUP: it outlives the terminal and never
+  // waits for the game, which stays a zombie once it has ended, whose CPU time and exit
+  // status /proc still shows. Leading the session to the end, it also keeps the
+  // kernel from sending the game's process group SIGHUP and SIGCONT as an orphan: only
+  // the terminal itself tells the game that it has gone. (A SIGCONT can also cancel the
+  // stop that a sanitizer's leak check at exit waits for, and hang it.)
   constexpr const char* kOrphaning = R"(trap '' HUP
 echo $$ > parent
 exec 3<&0
@@ -154,7 +158,8 @@ exec sleep 600
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::ofstream(dir.path() / "run.sh") << kOrphaning;
-    Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+    Pane pane("exec " + tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25,
+              dir.path());
     const pid_t game = pid_in(dir, "pid");
     const pid_t parent = pid_in(dir, "parent");
     ASSERT_GT(game, 0);
