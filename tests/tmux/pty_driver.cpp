@@ -200,6 +200,12 @@ std::optional<Ended> PtyProgram::wait() {
     const pid_t rc = wait4(pid_, &status, WNOHANG, &usage);
     if (rc == pid_) {
       reaped_ = true;
+      // What it wrote last may still be on its way: read up to the terminal's end,
+      // which a read reports once it has handed over all there was.
+      while (master_ >= 0) {
+        pollfd fd{master_, POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0 || !read_some(0)) break;
+      }
       const long hz = sysconf(_SC_CLK_TCK);
       const auto ticks = [hz](const timeval& tv) {
         return tv.tv_sec * hz + tv.tv_usec * hz / 1000000;

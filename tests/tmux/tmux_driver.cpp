@@ -1,6 +1,7 @@
 #include "tmux_driver.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +108,36 @@ std::string trim_right(std::string s) {
   return s;
 }
 
+// The children of `pid` that have not ended (zombies left out).
+std::vector<pid_t> live_children(pid_t pid) {
+  std::vector<pid_t> out;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (pid_t child; in >> child;) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z') {
+      out.push_back(child);
+    }
+  }
+  return out;
+}
+
+// The processes below `pid` that have no live children of their own.
+std::vector<pid_t> leaves_below(pid_t pid) {
+  std::vector<pid_t> leaves;
+  for (pid_t child : live_children(pid)) {
+    const std::vector<pid_t> below = leaves_below(child);
+    if (below.empty()) {
+      leaves.push_back(child);
+    } else {
+      leaves.insert(leaves.end(), below.begin(), below.end());
+    }
+  }
+  return leaves;
+}
+
 std::string unique_socket_name() {
   static std::atomic<int> counter{0};
   return "gamberi-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -153,16 +184,38 @@ Pane::Pane(const std::string& shell_command, int cols, int rows,
     args.push_back("-c");
     args.push_back(directory.string());
   }
-  args.push_back(shell_command + "\necho $? > " +
+  // The shell that tmux starts leads the pane's session. It traps SIGHUP (what it runs
+  // gets SIGHUP as usual) and so outlives the pane until the command has ended: see
+  // end_processes().
+  args.push_back("trap : HUP\n" + shell_command + "\necho $? > " +
                  tmux_driver::shell_command({(status_dir_.path() / "status").string()}));
   run(args);
 }
 
 Pane::~Pane() {
+  end_processes();
   try {
     run({"kill-server"}, true);
   } catch (...) {
     // The server is gone already: the pane was killed and it had nothing left.
+  }
+}
+
+void Pane::end_processes() {
+  pid_t shell = -1;
+  try {
+    if (format("#{pane_dead}") == "1") return;
+    shell = static_cast<pid_t>(std::stol(format("#{pane_pid}")));
+  } catch (...) {
+    return;  // the pane has been killed: there is nothing left to do here
+  }
+  const bool ended = eventually([&] {
+    const std::vector<pid_t> leaves = leaves_below(shell);
+    for (pid_t leaf : leaves) ::kill(leaf, SIGHUP);
+    return leaves.empty();
+  });
+  if (!ended) {
+    for (pid_t leaf : leaves_below(shell)) ::kill(leaf, SIGKILL);
   }
 }
 

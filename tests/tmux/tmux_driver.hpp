@@ -75,6 +75,15 @@ class Pane {
 
  private:
   std::string run(std::vector<std::string> args, bool quiet = false);
+  // Ends what runs in the pane before the pane goes, while the pane's shell still
+  // leads its session: SIGHUP, as a closing terminal sends, to the processes at the
+  // bottom of the shell's tree (shells that wait for them then finish by themselves),
+  // until none is left; SIGKILL to those still there at the deadline. Were the shell to
+  // go first, as it would when tmux closes a pane if it did not trap SIGHUP, the kernel
+  // would send the process group it leaves orphaned SIGHUP and SIGCONT, and a SIGCONT
+  // cancels the stop that a sanitizer's leak check waits for at exit, which then spins
+  // for ever.
+  void end_processes();
 
   std::string socket_;
   int rows_;
