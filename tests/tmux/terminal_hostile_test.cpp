@@ -14,6 +14,7 @@
 #include "game_screens.hpp"
 #include "process_facts.hpp"
 #include "tmux_driver.hpp"
+#include "wrapped_game.hpp"
 
 namespace {
 
@@ -23,37 +24,7 @@ using tmux_driver::Pane;
 using tmux_driver::Snapshot;
 using tmux_driver::TempDir;
 
-// Runs the game between two readings of the terminal's modes, in a shell that has set
-// a title of its own and waits for Enter before it starts the game; the game's pid
-// goes to the file pid, its exit status to status.
-constexpr const char* kWrapper = R"(ulimit -c 0
-stty -g > before
-printf '\033]2;prima\007'
-echo pronto
-read go
-sh -c 'echo $$ > pid; exec "$0"' "$1"
-echo $? > status
-stty -g > after
-echo fine
-exec sleep 600
-)";
-
-// What tmux knows of the terminal's state besides the modes.
-constexpr const char* kTerminalState =
-    "alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} "
-    "cursor-keys=#{keypad_cursor_flag} "
-    "margins=#{scroll_region_upper},#{scroll_region_lower} title=#{pane_title}";
-
-bool shows_row(const Snapshot& s, const std::string& row) {
-  for (const std::string& r : s.rows) {
-    if (r == row) return true;
-  }
-  return false;
-}
-
-bool pane_shows_row(Pane& pane, const std::string& row) {
-  return shows_row(pane.wait_until([&](const Snapshot& s) { return shows_row(s, row); }), row);
-}
+using namespace wrapped_game;
 
 // The pid a wrapper wrote to `file`, once it is there.
 pid_t pid_in(const TempDir& dir, const std::string& file) {
