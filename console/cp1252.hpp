@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 // The game's texts and the screen's cells are Windows-1252 bytes: one byte, one cell.
 // Terminals and pipes speak Unicode, so every byte crosses this table on its way out
@@ -16,6 +15,9 @@ std::optional<char32_t> to_unicode(unsigned char byte);
 // character. The C1 controls U+0080..U+009F have no byte: they are not characters.
 std::optional<unsigned char> from_unicode(char32_t c);
 
-void append_utf8(std::string& out, char32_t c);
+// What a cell holding `byte` shows: its character, or nullopt where a stand-in is
+// drawn instead. The controls (below 32, and 127) would act rather than show, and the
+// five undefined bytes stand for nothing.
+std::optional<char32_t> glyph(unsigned char byte);
 
 }  // namespace console::cp1252

@@ -7,7 +7,7 @@
 namespace console {
 namespace {
 
-// Every byte as a string of its own, for echoes that outlive the key.
+// Every byte as a string of its own, for echoes that outlive the edit.
 constexpr auto kBytes = [] {
   std::array<char, 256> bytes{};
   for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
@@ -18,33 +18,35 @@ std::string_view byte(unsigned char b) { return {&kBytes[b], 1}; }
 
 }  // namespace
 
-LineEditor::Step LineEditor::feed(unsigned char key) {
+LineEditor::Step LineEditor::feed(Edit edit) {
   Step step;
-  switch (key) {
-    case kBackspace:
+  switch (edit.kind) {
+    case Edit::Kind::erase:
+      // The screen's backspace blanks the cell left of the cursor and stops at
+      // column 1, which is what erasing a character looks like.
       if (!line_.empty()) {
         line_.pop_back();
-        step.echo = byte(kBackspace);
+        step.echo = byte('\b');
       }
       break;
-    case kEnter:
+    case Edit::Kind::end_line:
       line_ += '\n';
       step.echo = byte('\n');
       step.outcome = Outcome::line_ended;
       break;
-    case kEndOfInput:
+    case Edit::Kind::end_input:
       step.outcome = Outcome::input_ended;
       break;
-    case kBreak:
+    case Edit::Kind::break_off:
       line_.clear();
       step.outcome = Outcome::break_requested;
       break;
-    default:
+    case Edit::Kind::character:
       // Tab, Escape and the other controls never reach a line; a full line ignores
       // further characters without echoing them.
-      if (key >= 32 && line_.size() < kMaxTyped) {
-        line_ += static_cast<char>(key);
-        step.echo = byte(key);
+      if (edit.byte >= 32 && line_.size() < kMaxTyped) {
+        line_ += static_cast<char>(edit.byte);
+        step.echo = byte(edit.byte);
       }
       break;
   }

@@ -29,6 +29,7 @@ void Screen::put(unsigned char byte) {
       if (cursor_.col > 0) {
         --cursor_.col;
         cells_[cursor_.row][cursor_.col] = ' ';
+        changed_.set(cursor_.row);
       }
       break;
     case '\a':
@@ -36,6 +37,7 @@ void Screen::put(unsigned char byte) {
       break;
     default:
       cells_[cursor_.row][cursor_.col] = byte == 0xFF ? ' ' : byte;
+      changed_.set(cursor_.row);
       // The wrap is not put off until the next character: column 81 never exists.
       if (++cursor_.col == kCols) line_advance();
       break;
@@ -51,12 +53,14 @@ void Screen::line_advance() {
   }
   std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
   cells_.back().fill(' ');
+  changed_.set();
 }
 
 void Screen::tab() {
   // A tab blanks every cell it passes. From the last stop (column 73) on, the next
   // stop would lie past the edge, so it blanks the rest of the row and ends with a
   // line advance, going no further in the new row.
+  changed_.set(cursor_.row);
   do {
     cells_[cursor_.row][cursor_.col] = ' ';
     if (++cursor_.col == kCols) {
@@ -70,6 +74,7 @@ void Screen::clear() {
   for (auto& r : cells_) r.fill(' ');
   cursor_ = {};
   view_origin_ = {};
+  changed_.set();
 }
 
 std::string Screen::row(int r) const {
@@ -77,6 +82,8 @@ std::string Screen::row(int r) const {
 }
 
 int Screen::take_bells() { return std::exchange(bells_, 0); }
+
+Screen::Rows Screen::take_changed_rows() { return std::exchange(changed_, Rows()); }
 
 void Screen::set_view_size(int rows, int cols) {
   view_rows_ = std::clamp(rows, 1, kRows);

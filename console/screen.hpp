@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ class Screen {
   // Bells written since the last call; the screen itself never changes for a bell.
   int take_bells();
 
+  using Rows = std::bitset<kRows>;
+  // The rows whose cells have changed since the last call, so that whoever draws the
+  // screen redraws only those. A scroll or a clear changes every row.
+  Rows take_changed_rows();
+
   // The window's size in cells. A window at least 80x25 shows the whole screen.
   void set_view_size(int rows, int cols);
   // The least move of the view that shows the cursor's cell.
@@ -56,6 +62,7 @@ class Screen {
   std::array<std::array<unsigned char, kCols>, kRows> cells_;
   Position cursor_;
   int bells_ = 0;
+  Rows changed_;
   int view_rows_ = kRows;
   int view_cols_ = kCols;
   Position view_origin_;

@@ -30,6 +30,7 @@
 #include "console/console.hpp"
 #include "console/screen.hpp"
 #include "console/session_ended.hpp"
+#include "console/stream/stream_backend.hpp"
 #include "game/game.hpp"
 #include "game/state.hpp"
 #include "game/weather.hpp"

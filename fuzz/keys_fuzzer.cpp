@@ -112,6 +112,28 @@ class ScreenModel {
   int bells_ = 0;
 };
 
+// The fuzzer's keyboard: the editing keys on the control bytes a terminal sends for
+// them, every other byte a character.
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEndOfInput = 26;
+constexpr unsigned char kBreak = 3;
+
+console::Edit edit_for(unsigned char key) {
+  switch (key) {
+    case kBackspace:
+      return console::Edit::erase();
+    case kEnter:
+      return console::Edit::end_line();
+    case kEndOfInput:
+      return console::Edit::end_input();
+    case kBreak:
+      return console::Edit::break_off();
+    default:
+      return console::Edit::character(key);
+  }
+}
+
 // The player at the terminal: keys from the front of the input through the line
 // editor, each step checked against a model of the line, each echo written to the
 // screen. Every line handed to standard input is also kept for the reads' model.
@@ -125,8 +147,8 @@ class Typist : public console::LineSource {
     FUZZ_REQUIRE(!ended_);
     for (;;) {
       // No keys left: the terminal has gone, which ends input like Ctrl+Z.
-      const unsigned char key = bytes_.empty() ? LineEditor::kEndOfInput : bytes_.front();
-      const LineEditor::Step step = editor_.feed(key);
+      const unsigned char key = bytes_.empty() ? kEndOfInput : bytes_.front();
+      const LineEditor::Step step = editor_.feed(edit_for(key));
       check_step(key, step);
       screen_.write(step.echo);
       for (char c : step.echo) screen_model_.put(static_cast<unsigned char>(c));
@@ -158,21 +180,21 @@ class Typist : public console::LineSource {
     Outcome outcome = Outcome::editing;
     std::string echo;
     switch (key) {
-      case LineEditor::kBackspace:
+      case kBackspace:
         if (!expected_line_.empty()) {
           expected_line_.pop_back();
           echo = "\b";
         }
         break;
-      case LineEditor::kEnter:
+      case kEnter:
         expected_line_ += '\n';
         echo = "\n";
         outcome = Outcome::line_ended;
         break;
-      case LineEditor::kEndOfInput:
+      case kEndOfInput:
         outcome = Outcome::input_ended;
         break;
-      case LineEditor::kBreak:
+      case kBreak:
         outcome = Outcome::break_requested;
         break;
       default:

@@ -2,6 +2,7 @@
 
 #include "holdings.hpp"
 #include "market.hpp"
+#include "prices.hpp"
 
 namespace game {
 namespace {
@@ -51,7 +52,7 @@ void end_screen(console::Console& con, State& s) {
   con.printf("FINITO!!!!! \n \n ");
   con.printf("Il tuo punteggio finale \xE8 stato: ");
   // Each shrimp and each boat counts at the price the market pays for it.
-  s.pfin = saturate(s.soldi + 2 * s.gamberi + 50 * s.barche);
+  s.pfin = saturate(s.soldi + prices::kShrimpPrice * s.gamberi + prices::kBoatPrice * s.barche);
   con.printf("%d", s.pfin);
 }
 

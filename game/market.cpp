@@ -1,18 +1,12 @@
 #include "market.hpp"
 
 #include "holdings.hpp"
+#include "prices.hpp"
 
 namespace game {
 namespace {
 
-// Pounds. A shrimp sells for less than it costs, and so does a boat; a full boat is a
-// boat with 10 shrimps in it.
-constexpr int kShrimpCost = 5;
-constexpr int kBoatCost = 100;
-constexpr int kFullBoatCost = 150;
-constexpr int kShrimpPrice = 2;
-constexpr int kBoatPrice = 50;
-constexpr int kShrimpsPerBoat = 10;
+using namespace prices;
 
 constexpr const char* kNotEnoughMoney = "Non hai abbastanza soldi \n \n";
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/utf8.hpp"
+
 namespace {
 
 namespace cp = console::cp1252;
@@ -21,7 +23,7 @@ TEST(Cp1252, GameCharactersRoundTrip) {
     EXPECT_EQ(cp::to_unicode(c.byte), c.unicode);
     EXPECT_EQ(cp::from_unicode(c.unicode), c.byte);
     std::string out;
-    cp::append_utf8(out, c.unicode);
+    console::utf8::append(out, c.unicode);
     EXPECT_EQ(out, c.utf8);
   }
 }
@@ -35,7 +37,7 @@ TEST(Cp1252, HolesAndForeignCharactersHaveNoCounterpart) {
 
 TEST(Cp1252, FourByteUtf8) {
   std::string out;
-  cp::append_utf8(out, U'\U0001F990');
+  console::utf8::append(out, U'\U0001F990');
   EXPECT_EQ(out, "\xF0\x9F\xA6\x90");
 }
 

@@ -7,42 +7,53 @@
 
 namespace {
 
+using console::Edit;
 using console::LineEditor;
 using Outcome = LineEditor::Outcome;
+using Edits = std::vector<Edit>;
 
 struct EditCase {
   const char* name;
-  std::vector<unsigned char> keys;
+  Edits keys;
   Outcome outcome;   // of the last key
   std::string line;  // delivered, or still being typed
   std::string echo;  // of all keys together
 };
 
-std::vector<unsigned char> text(const std::string& s) { return {s.begin(), s.end()}; }
-std::vector<unsigned char> operator+(std::vector<unsigned char> a, std::vector<unsigned char> b) {
+Edits text(const std::string& s) {
+  Edits out;
+  for (char c : s) out.push_back(Edit::character(static_cast<unsigned char>(c)));
+  return out;
+}
+Edits operator+(Edits a, const Edits& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+const Edit kErase = Edit::erase();
+const Edit kEnter = Edit::end_line();
 
 TEST(LineEditor, Keys) {
   const EditCase cases[] = {
-      {"enter delivers the line with a line feed", text("12") + std::vector<unsigned char>{13},
-       Outcome::line_ended, "12\n", "12\n"},
-      {"enter alone", {13}, Outcome::line_ended, "\n", "\n"},
-      {"backspace erases the last character", text("12") + std::vector<unsigned char>{8, 13},
+      {"enter delivers the line with a line feed", text("12") + Edits{kEnter}, Outcome::line_ended,
+       "12\n", "12\n"},
+      {"enter alone", {kEnter}, Outcome::line_ended, "\n", "\n"},
+      {"backspace erases the last character", text("12") + Edits{kErase, kEnter},
        Outcome::line_ended, "1\n", "12\b\n"},
-      {"backspace on an empty line echoes nothing", {8, 8}, Outcome::editing, "", ""},
-      {"tab and escape are ignored", text("1") + std::vector<unsigned char>{9, 27} + text("2"),
+      {"backspace on an empty line echoes nothing", {kErase, kErase}, Outcome::editing, "", ""},
+      {"tab and escape are ignored",
+       text("1\t\x1b"
+            "2"),
        Outcome::editing, "12", "12"},
-      {"ctrl+z at the start ends input with nothing", {26}, Outcome::input_ended, "", ""},
-      {"ctrl+z after a digit keeps the digit", text("5") + std::vector<unsigned char>{26},
+      {"ctrl+z at the start ends input with nothing",
+       {Edit::end_input()},
+       Outcome::input_ended,
+       "",
+       ""},
+      {"ctrl+z after a digit keeps the digit", text("5") + Edits{Edit::end_input()},
        Outcome::input_ended, "5", "5"},
-      {"ctrl+c breaks and drops the line", text("42") + std::vector<unsigned char>{3},
+      {"ctrl+c breaks and drops the line", text("42") + Edits{Edit::break_off()},
        Outcome::break_requested, "", "42"},
-      {"high characters are typed as one byte",
-       {0xE8, 0xA3},
-       Outcome::editing,
-       "\xE8\xA3",
+      {"high characters are typed as one byte", text("\xE8\xA3"), Outcome::editing, "\xE8\xA3",
        "\xE8\xA3"},
   };
   for (const auto& c : cases) {
@@ -50,7 +61,7 @@ TEST(LineEditor, Keys) {
     LineEditor ed;
     LineEditor::Step step;
     std::string echo;
-    for (unsigned char k : c.keys) {
+    for (const Edit& k : c.keys) {
       step = ed.feed(k);
       echo += step.echo;
     }
@@ -63,21 +74,21 @@ TEST(LineEditor, Keys) {
 TEST(LineEditor, FullLineIgnoresMoreButAlwaysTakesItsEnd) {
   LineEditor ed;
   std::string echo;
-  for (int i = 0; i < 600; ++i) echo += ed.feed('x').echo;
+  for (int i = 0; i < 600; ++i) echo += ed.feed(Edit::character('x')).echo;
   EXPECT_EQ(echo, std::string(LineEditor::kMaxTyped, 'x'));
-  EXPECT_EQ(ed.feed(13).echo, "\n");
+  EXPECT_EQ(ed.feed(kEnter).echo, "\n");
   EXPECT_EQ(ed.take_line(), std::string(LineEditor::kMaxTyped, 'x') + "\n");
   // The next line starts empty.
-  EXPECT_EQ(ed.feed('7').echo, "7");
+  EXPECT_EQ(ed.feed(Edit::character('7')).echo, "7");
   EXPECT_EQ(ed.typed(), "7");
 }
 
 TEST(LineEditor, BackspaceMakesRoomInAFullLine) {
   LineEditor ed;
-  for (std::size_t i = 0; i < LineEditor::kMaxTyped; ++i) ed.feed('1');
-  EXPECT_EQ(ed.feed('2').echo, "");
-  EXPECT_EQ(ed.feed(8).echo, "\b");
-  EXPECT_EQ(ed.feed('2').echo, "2");
+  for (std::size_t i = 0; i < LineEditor::kMaxTyped; ++i) ed.feed(Edit::character('1'));
+  EXPECT_EQ(ed.feed(Edit::character('2')).echo, "");
+  EXPECT_EQ(ed.feed(kErase).echo, "\b");
+  EXPECT_EQ(ed.feed(Edit::character('2')).echo, "2");
   EXPECT_EQ(ed.typed().back(), '2');
 }
 

@@ -78,11 +78,19 @@ std::vector<std::string> osc_texts(const std::string& out) {
   return texts;
 }
 
-// A copy of the game under `name`, in a directory of its own.
+// A copy of the game under `name`, in a directory of its own, with the back-end
+// modules it loads from beside it.
 std::filesystem::path copy_of_game(const TempDir& dir, const std::string& name) {
   const std::filesystem::path copy = dir.path() / name;
   std::filesystem::copy_file(GAMBERI_EXE, copy);
   std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(GAMBERI_EXE).parent_path())) {
+    const std::string file = entry.path().filename().string();
+    if (file.starts_with("gamberi-") && file.ends_with(".so")) {
+      std::filesystem::copy_file(entry.path(), dir.path() / file);
+    }
+  }
   return copy;
 }
 

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/cp1252.hpp"
+#include "console/utf8.hpp"
 
 extern char** environ;
 
@@ -329,7 +329,7 @@ std::u32string cells(const std::string& utf8) {
 
 std::string utf8(const std::u32string& cells) {
   std::string out;
-  for (char32_t c : cells) console::cp1252::append_utf8(out, c);
+  for (char32_t c : cells) console::utf8::append(out, c);
   return out;
 }
 

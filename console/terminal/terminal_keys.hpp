@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/line_editor.hpp"
+
 // What the terminal's keys mean to the console. Curses hands over either a named key
 // (a KEY_* code) or a typed character; everything here decides what becomes of it, so
 // the terminal back end only has to fetch keys and act on them.
@@ -25,24 +27,6 @@ struct Key {
   Kind kind = Kind::text;
   unsigned char byte = 0;
   friend bool operator==(const Key&, const Key&) = default;
-};
-
-// Puts the bytes a terminal sends back together into characters, one byte at a time,
-// as UTF-8. A byte that cannot go on the sequence begun breaks it: the sequence is
-// dropped and the byte is taken afresh, so no byte after a broken one is lost. Stray
-// continuation bytes, bytes that begin nothing (0xC0, 0xC1, 0xF5..0xFF), overlong forms,
-// surrogates and values past U+10FFFF come to nothing. A sequence not yet complete
-// waits for its next byte however long that takes.
-class Utf8Decoder {
- public:
-  // The character that `byte` completes, if any.
-  std::optional<char32_t> feed(unsigned char byte);
-  void reset() { needed_ = 0; }
-
- private:
-  char32_t value_ = 0;
-  char32_t least_ = 0;  // the least value a sequence of its length may stand for
-  int needed_ = 0;      // continuation bytes still to come
 };
 
 // What the numeric keypad sends in application mode, which curses' keypad mode turns on
@@ -105,8 +89,8 @@ class Decoder {
   std::map<std::uint32_t, char32_t> keypad_names_;
 };
 
-// The code that LineEditor::feed takes for a key, if the key means anything to a line.
-std::optional<unsigned char> editor_code(const Key& key);
+// What a key does to the line being typed, if anything.
+std::optional<Edit> editor_code(const Key& key);
 
 // Whether a key closes the console once the game is over: Enter, Escape, q, Ctrl+C
 // and Ctrl+D.

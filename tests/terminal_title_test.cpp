@@ -1,4 +1,4 @@
-#include "console/terminal_title.hpp"
+#include "console/terminal/terminal_title.hpp"
 
 #include <gtest/gtest.h>
 

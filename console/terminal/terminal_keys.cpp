@@ -1,9 +1,7 @@
 #include "terminal_keys.hpp"
 
-#include <curses.h>
-
-#include "cp1252.hpp"
-#include "line_editor.hpp"
+#include "console/cp1252.hpp"
+#include "curses.hpp"
 
 namespace console::terminal_keys {
 namespace {
@@ -26,29 +24,6 @@ char32_t keypad_character(std::uint32_t final) {
 }
 
 }  // namespace
-
-std::optional<char32_t> Utf8Decoder::feed(unsigned char byte) {
-  if (needed_ > 0) {
-    if ((byte & 0xC0) == 0x80) {
-      value_ = (value_ << 6) | (byte & 0x3F);
-      if (--needed_ > 0) return std::nullopt;
-      if (value_ < least_ || value_ > 0x10FFFF || (value_ >= 0xD800 && value_ <= 0xDFFF)) {
-        return std::nullopt;
-      }
-      return value_;
-    }
-    needed_ = 0;
-  }
-  if (byte < 0x80) return byte;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    value_ = byte & 0x1F, least_ = 0x80, needed_ = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    value_ = byte & 0x0F, least_ = 0x800, needed_ = 2;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    value_ = byte & 0x07, least_ = 0x10000, needed_ = 3;
-  }
-  return std::nullopt;
-}
 
 void Decoder::name_keypad_key(std::uint32_t code, char32_t character) {
   keypad_names_[code] = character;
@@ -158,18 +133,18 @@ void Decoder::character(std::uint32_t c, std::vector<Key>& out) {
   }
 }
 
-std::optional<unsigned char> editor_code(const Key& key) {
+std::optional<Edit> editor_code(const Key& key) {
   switch (key.kind) {
     case Key::Kind::text:
-      return key.byte;
+      return Edit::character(key.byte);
     case Key::Kind::enter:
-      return LineEditor::kEnter;
+      return Edit::end_line();
     case Key::Kind::backspace:
-      return LineEditor::kBackspace;
+      return Edit::erase();
     case Key::Kind::end_of_input:
-      return LineEditor::kEndOfInput;
+      return Edit::end_input();
     case Key::Kind::break_key:
-      return LineEditor::kBreak;
+      return Edit::break_off();
     case Key::Kind::escape:
     case Key::Kind::resize:
       break;

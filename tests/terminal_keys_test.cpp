@@ -1,10 +1,11 @@
-#include "console/terminal_keys.hpp"
+#include "console/terminal/terminal_keys.hpp"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "console/terminal/curses.hpp"
 
 namespace console::terminal_keys {
 // Names in failure messages instead of bytes.
@@ -157,14 +158,22 @@ TEST(TerminalKeys, NumericKeypadTypesItsCharacters) {
 }
 
 TEST(TerminalKeys, EditorCodes) {
+  using console::Edit;
   const struct {
     Key key;
-    std::optional<unsigned char> code;
+    std::optional<Edit> code;
   } cases[] = {
-      {key(Kind::text, '7'), '7'},       {key(Kind::text, 0xE8), 0xE8},
-      {key(Kind::enter, 10), 13},        {key(Kind::enter), 13},
-      {key(Kind::backspace, 127), 8},    {key(Kind::end_of_input, 4), 26},
-      {key(Kind::break_key, 28), 3},     {key(Kind::escape), std::nullopt},
+      {key(Kind::text, '7'), Edit::character('7')},
+      {key(Kind::text, 0xE8), Edit::character(0xE8)},
+      {key(Kind::enter, 10), Edit::end_line()},
+      {key(Kind::enter), Edit::end_line()},
+      {key(Kind::backspace, 127), Edit::erase()},
+      {key(Kind::backspace, 8), Edit::erase()},
+      {key(Kind::end_of_input, 4), Edit::end_input()},
+      {key(Kind::end_of_input, 26), Edit::end_input()},
+      {key(Kind::break_key, 28), Edit::break_off()},
+      {key(Kind::break_key, 3), Edit::break_off()},
+      {key(Kind::escape), std::nullopt},
       {key(Kind::resize), std::nullopt},
   };
   for (const auto& c : cases) {

@@ -1,16 +1,16 @@
+#include "console/utf8.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/terminal_keys.hpp"
-
 namespace {
 
-using console::terminal_keys::Utf8Decoder;
+using console::utf8::Decoder;
 
 // The characters that the bytes give, one after the other.
 std::u32string decode(const std::string& bytes) {
-  Utf8Decoder decoder;
+  Decoder decoder;
   std::u32string out;
   for (char b : bytes) {
     if (auto c = decoder.feed(static_cast<unsigned char>(b))) out += *c;
@@ -69,7 +69,7 @@ TEST(Utf8Decoder, NoByteAfterABrokenSequenceIsLost) {
 }
 
 TEST(Utf8Decoder, ASequenceWaitsForItsBytesAndResetDropsIt) {
-  Utf8Decoder decoder;
+  Decoder decoder;
   EXPECT_EQ(decoder.feed(0xE2), std::nullopt);
   EXPECT_EQ(decoder.feed(0x82), std::nullopt);
   EXPECT_EQ(decoder.feed(0xAC), U'€');

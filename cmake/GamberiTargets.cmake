@@ -1,0 +1,40 @@
+# How the program's libraries are put together.
+
+set(GAMBERI_FORBIDDEN_INCLUDES "${CMAKE_CURRENT_LIST_DIR}/forbidden-includes")
+
+# The console's core and the game draw nothing themselves: their own sources find a
+# header that stops the build in place of every curses, terminal or window header.
+function(gamberi_forbid_drawing_headers target)
+  target_include_directories(${target} BEFORE PRIVATE "${GAMBERI_FORBIDDEN_INCLUDES}")
+endfunction()
+
+# Where the program looks for its back-end modules once installed, relative to the
+# directory of the executable. In the build tree they sit next to it.
+include(GNUInstallDirs)
+set(GAMBERI_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/gamberi")
+file(RELATIVE_PATH GAMBERI_MODULE_DIR_FROM_BINDIR "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_PREFIX}/${GAMBERI_MODULE_INSTALL_DIR}")
+
+# A back end built as a module that the program loads when it uses it: `source` holds
+# its entry point, `version_script` keeps every other symbol inside, `library` is the
+# back end itself. It carries its own C++ runtime when the program does, so that it
+# loads nothing the program would not.
+function(gamberi_add_backend_module target output_name source version_script library)
+  add_library(${target} MODULE ${source})
+  target_link_libraries(${target} PRIVATE ${library})
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${output_name}
+    LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS "${version_script}")
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${version_script}")
+  if(GAMBERI_STATIC_CXX_RUNTIME AND NOT (GAMBERI_SANITIZE OR GAMBERI_FUZZ))
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc
+                        -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  endif()
+  install(TARGETS ${target} LIBRARY DESTINATION "${GAMBERI_MODULE_INSTALL_DIR}"
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT game)
+  set_property(GLOBAL APPEND PROPERTY GAMBERI_BACKEND_MODULES ${target})
+endfunction()

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+// The signals the terminal back end takes, and what its handlers may touch. The
+// handlers only record what happened and wake the read loop through a pipe; the loop
+// acts on it. A signal that ends the process puts the terminal back first, with
+// write() and tcsetattr() alone, since nothing else is safe in a handler.
+namespace console::terminal {
+
+// What came, as the read loop sees it.
+bool hang_up_came();    // SIGHUP or SIGTERM: the console has gone away
+bool take_interrupt();  // SIGINT, once
+bool take_resize();     // SIGWINCH, once
+void forget_interrupt();
+
+// A pipe the handlers write a byte to, so that a wait on the terminal wakes up.
+class WakePipe {
+ public:
+  WakePipe();
+  ~WakePipe();
+  WakePipe(const WakePipe&) = delete;
+  WakePipe& operator=(const WakePipe&) = delete;
+
+  bool ok() const { return read_fd_ >= 0; }
+  int read_fd() const { return read_fd_; }
+  void drain() const;
+
+ private:
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+};
+
+// How to put the terminal back from a handler: bytes to send, then modes to set.
+struct EmergencyReset {
+  int out_fd = -1;
+  std::string bytes;
+  struct Modes {
+    int fd;
+    termios modes;
+  };
+  std::vector<Modes> modes;
+};
+
+// Our handlers, in place of whatever the process had, for as long as this lives. The
+// actions they replace are saved and put back when it goes.
+class SignalHandlers {
+ public:
+  explicit SignalHandlers(const WakePipe& wake);
+  ~SignalHandlers();
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+  // What a signal that ends the process sends before it does. Kept by the handlers
+  // until the next call; an empty reset sends nothing.
+  static void arm_emergency(EmergencyReset reset);
+  static void disarm_emergency();
+
+ private:
+  struct Saved {
+    int sig;
+    struct sigaction action;
+  };
+  std::vector<Saved> saved_;
+};
+
+}  // namespace console::terminal

@@ -1,0 +1,180 @@
+// The console on a full-screen terminal, drawn through curses.
+//
+// Terminal features relied on:
+// - a terminal description curses can load, with cursor addressing; curses makes every
+//   move and every change of a cell;
+// - UTF-8, for the cells' Windows-1252 characters (ù ò è £ among them);
+// - the alternate screen (smcup/rmcup) where the description has one, so that the
+//   shell's screen comes back at exit;
+// - cursor visibility (civis/cnorm), keypad transmit mode (smkx/rmkx) and the
+//   description's key strings, plus the VT100 application keypad codes (SS3 p..y and
+//   M), which keypad mode makes the numeric keypad send;
+// - the window size from TIOCGWINSZ, and SIGWINCH when it changes;
+// - the bell, through beep();
+// - xterm's OSC 2 for the title, and xterm's title stack (CSI 22;0 t, CSI 23;0 t) to
+//   give the earlier title back; only where the description says the terminal has a
+//   title (XT or tsl) or the terminal is screen-like (tmux, GNU screen).
+//
+// The pieces: terminal_session (taking the terminal over and giving it back),
+// signals, painter (the model onto the terminal), key_source (keys in), and this file,
+// which plays them as the console's output, input and ending.
+
+#include "terminal_backend.hpp"
+
+#include "console/line_editor.hpp"
+#include "console/screen.hpp"
+#include "key_source.hpp"
+#include "painter.hpp"
+#include "terminal_session.hpp"
+#include "terminal_title.hpp"
+
+namespace console {
+namespace {
+
+using terminal::Event;
+
+class TerminalBackend final : public Backend, private Output, private LineSource {
+ public:
+  TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& title)
+      : session_(std::move(session)),
+        painter_(session_->utf8()),
+        keys_(painter_.key_window(), session_->in_fd(), session_->wake(), session_->utf8()),
+        title_(terminal_title::sanitize(title)) {
+    model_.set_view_size(LINES, COLS);
+  }
+
+  bool ok() const { return painter_.ok(); }
+
+  Output& output() override { return *this; }
+  LineSource& input() override { return *this; }
+
+  int finish(Ending how) override {
+    if (how != Ending::hung_up && session_->live() && !keys_.terminal_gone()) stay_inactive();
+    session_->restore();
+    return exit_status(how);
+  }
+
+ private:
+  // Output
+
+  void write(std::string_view bytes) override {
+    go_on();
+    model_.write(bytes);
+    draw();
+  }
+
+  void clear() override {
+    go_on();
+    model_.clear();
+    draw();
+  }
+
+  // LineSource
+
+  Line read_line() override {
+    go_on();
+    // Everything is on the terminal, with the view on the cursor, before the wait.
+    model_.follow_cursor();
+    look_.cursor_shown = true;
+    draw();
+    struct HideCursor {
+      TerminalBackend& self;
+      ~HideCursor() {
+        self.look_.cursor_shown = false;
+        if (self.session_->live()) self.painter_.hide_cursor();
+      }
+    } hide{*this};
+
+    for (;;) {
+      const Event event = next_key();
+      if (event.kind != Event::Kind::key) {
+        editor_.take_line();
+        throw SessionEnded(event.kind == Event::Kind::hang_up ? Ending::hung_up
+                                                              : Ending::break_key);
+      }
+      const auto edit = terminal_keys::editor_code(event.key);
+      if (!edit) continue;
+      const LineEditor::Step step = editor_.feed(*edit);
+      if (!step.echo.empty()) {
+        model_.write(step.echo);
+        draw();
+      }
+      switch (step.outcome) {
+        case LineEditor::Outcome::editing:
+          break;
+        case LineEditor::Outcome::line_ended:
+          return Line{editor_.take_line(), false};
+        case LineEditor::Outcome::input_ended:
+          return Line{editor_.take_line(), true};
+        case LineEditor::Outcome::break_requested:
+          throw SessionEnded(Ending::break_key);
+      }
+    }
+  }
+
+  // A terminal that has gone away, or a hang-up, ends the game at its next text.
+  void go_on() const {
+    if (keys_.terminal_gone()) throw SessionEnded(Ending::hung_up);
+  }
+
+  // The screen stays as the game left it, under the inactive title, until a closing
+  // key, a signal or the terminal going away.
+  void stay_inactive() {
+    // Whatever was typed while the game could not take it was not meant for this state,
+    // and neither was an interrupt. Dropped before the title changes, so that every key
+    // pressed once the player can see the inactive title counts.
+    keys_.drop_typed();
+    terminal::forget_interrupt();
+    look_.inactive = true;
+    draw();
+    session_->send(terminal_title::set_sequence(terminal_title::inactive(title_)));
+    for (;;) {
+      const Event event = next_key();
+      if (event.kind != Event::Kind::key || terminal_keys::closes_inactive(event.key)) return;
+    }
+  }
+
+  // The next key or the reason none will come; a new size is dealt with on the way.
+  Event next_key() {
+    for (;;) {
+      const Event event = keys_.next();
+      if (event.kind != Event::Kind::resized) return event;
+      // After SIGWINCH curses learns the size from the terminal; then the view follows.
+      if (event.from_signal) session_->fit_size();
+      model_.set_view_size(LINES, COLS);
+      painter_.touch_all();
+      draw();
+    }
+  }
+
+  void draw() {
+    if (!session_->live()) return;
+    painter_.draw(model_, look_);
+    if (session_->shows_title() && !title_written_) {
+      title_written_ = true;
+      session_->send(terminal_title::set_sequence(title_));
+    }
+  }
+
+  std::unique_ptr<terminal::TerminalSession> session_;
+  terminal::Painter painter_;
+  terminal::KeySource keys_;
+  std::string title_;
+  Screen model_;
+  LineEditor editor_;
+  terminal::Painter::Look look_;
+  bool title_written_ = false;
+};
+
+}  // namespace
+
+Opened open_terminal_backend(int in_fd, int out_fd, const std::string& title) {
+  std::string why_not;
+  auto session = terminal::TerminalSession::open(in_fd, out_fd, why_not);
+  if (!session) return Opened::failed(why_not);
+  auto backend = std::make_unique<TerminalBackend>(std::move(session), title);
+  if (!backend->ok()) return Opened::failed("curses cannot make its windows");
+  return {std::move(backend), {}};
+}
+
+}  // namespace console
