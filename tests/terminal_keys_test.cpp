@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/terminal/curses.hpp"
+#include "console/terminal/terminal_title.hpp"
 
 namespace console::terminal_keys {
 // Names in failure messages instead of bytes.
@@ -204,3 +205,7 @@ TEST(TerminalKeys, KeysThatCloseTheInactiveConsole) {
 }
 
 }  // namespace
+
+TEST(TerminalTitle, SetByOsc2) {
+  EXPECT_EQ(console::terminal_title::set_sequence("(Inactive /x)"), "\x1b]2;(Inactive /x)\x07");
+}

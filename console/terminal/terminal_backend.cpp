@@ -23,6 +23,7 @@
 
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
+#include "console/title.hpp"
 #include "key_source.hpp"
 #include "painter.hpp"
 #include "terminal_session.hpp"
@@ -35,11 +36,11 @@ using terminal::Event;
 
 class TerminalBackend final : public Backend, private Output, private LineSource {
  public:
-  TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& title)
+  TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& path)
       : session_(std::move(session)),
         painter_(session_->utf8()),
         keys_(painter_.key_window(), session_->in_fd(), session_->wake(), session_->utf8()),
-        title_(terminal_title::sanitize(title)) {
+        title_(title::sanitize(path)) {
     model_.set_view_size(LINES, COLS);
   }
 
@@ -127,7 +128,7 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     terminal::forget_interrupt();
     look_.inactive = true;
     draw();
-    session_->send(terminal_title::set_sequence(terminal_title::inactive(title_)));
+    session_->send(terminal_title::set_sequence(title::inactive(title_)));
     for (;;) {
       const Event event = next_key();
       if (event.kind != Event::Kind::key || terminal_keys::closes_inactive(event.key)) return;

@@ -1,4 +1,4 @@
-#include "console/terminal/terminal_title.hpp"
+#include "console/title.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 namespace {
 
-namespace title = console::terminal_title;
+namespace title = console::title;
 
-TEST(TerminalTitle, NoByteOfAPathActsAsATerminalCommand) {
+TEST(Title, NoByteOfAPathActsAsATerminalCommand) {
   const struct {
     const char* name;
     std::string path;
@@ -49,7 +49,7 @@ TEST(TerminalTitle, NoByteOfAPathActsAsATerminalCommand) {
   }
 }
 
-TEST(TerminalTitle, AtMost79CharactersNotBytes) {
+TEST(Title, AtMost79CharactersNotBytes) {
   const struct {
     const char* name;
     std::string path;
@@ -68,9 +68,8 @@ TEST(TerminalTitle, AtMost79CharactersNotBytes) {
   }
 }
 
-TEST(TerminalTitle, InactiveTitleAndSequence) {
+TEST(Title, Inactive) {
   EXPECT_EQ(title::inactive("/usr/games/gamberi"), "(Inactive /usr/games/gamberi)");
-  EXPECT_EQ(title::set_sequence("(Inactive /x)"), "\x1b]2;(Inactive /x)\x07");
 }
 
 }  // namespace
