@@ -14,7 +14,9 @@ namespace console::title {
 constexpr std::size_t kMaxChars = 79;
 
 // `path` taken as UTF-8, at most kMaxChars characters of it, with every C0 control,
-// DEL, C1 control and every byte that is not part of valid UTF-8 turned into '?'.
+// DEL, C1 control, every character that acts on the text around it instead of showing
+// (Unicode's format characters, line and paragraph separators) and every byte that is
+// not part of valid UTF-8 turned into '?'.
 std::string sanitize(std::string_view path);
 
 // The title once the game is over, for a path already sanitized.

@@ -49,6 +49,45 @@ TEST(Title, NoByteOfAPathActsAsATerminalCommand) {
   }
 }
 
+TEST(Title, CharactersThatActOnTheTextAroundThemAreReplaced) {
+  // Each between two letters, as UTF-8; the neighbours of every range stay.
+  const struct {
+    const char* name;
+    std::string character;
+    bool replaced;
+  } cases[] = {
+      {"right-to-left override U+202E", "\u202E", true},
+      {"left-to-right embedding U+202A", "\u202A", true},
+      {"first strong isolate U+2068", "\u2068", true},
+      {"line separator U+2028", "\u2028", true},
+      {"paragraph separator U+2029", "\u2029", true},
+      {"zero-width space U+200B", "\u200B", true},
+      {"right-to-left mark U+200F", "\u200F", true},
+      {"word joiner U+2060", "\u2060", true},
+      {"byte order mark U+FEFF", "\uFEFF", true},
+      {"soft hyphen U+00AD", "\u00AD", true},
+      {"Arabic number sign U+0600", "\u0600", true},
+      {"Mongolian vowel separator U+180E", "\u180E", true},
+      {"interlinear annotation U+FFFB", "\uFFFB", true},
+      {"Egyptian format control U+1343F", "\U0001343F", true},
+      {"musical beam U+1D173", "\U0001D173", true},
+      {"language tag U+E0001", "\U000E0001", true},
+      {"tag letter U+E0041", "\U000E0041", true},
+      {"cancel tag U+E007F", "\U000E007F", true},
+      {"not sign U+00AC", "\u00AC", false},
+      {"hyphenation point U+2027", "\u2027", false},
+      {"per mille U+2030", "\u2030", false},
+      {"U+205F medium mathematical space", "\u205F", false},
+      {"U+FEFE", "\uFEFE", false},
+      {"U+E0080", "\U000E0080", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(title::sanitize("a" + c.character + "b"),
+              c.replaced ? "a?b" : "a" + c.character + "b");
+  }
+}
+
 TEST(Title, AtMost79CharactersNotBytes) {
   const struct {
     const char* name;
