@@ -1,14 +1,91 @@
 #include "capabilities.hpp"
 
 #include <cstring>
+#include <string_view>
 
 #include "curses.hpp"
+// term.h defines a macro for every capability: only the names used here may follow it.
+#include <term.h>
 
 namespace console::terminal {
+namespace {
+
+bool absent(const char* value) { return value == nullptr || value == reinterpret_cast<char*>(-1); }
+
+// The capabilities whose parameters the terminfo language lets be text.
+constexpr std::string_view kTakeText[] = {"pfkey", "pfloc", "pfx", "pfxl", "pln", "dial", "qdial"};
+
+// Whether a parameterized string reads one of its parameters as text.
+bool reads_text(std::string_view s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] != '%') continue;
+    char op = s[++i];
+    switch (op) {
+      case 's':
+      case 'l':
+        return true;
+      case 'p':
+      case 'P':
+      case 'g':
+        ++i;  // the parameter or the variable
+        break;
+      case '{':
+        while (i < s.size() && s[i] != '}') ++i;
+        break;
+      case '\'':
+        i += 2;  // the character and the closing quote
+        break;
+      default:
+        // printf's form: %[:]flags width.precision conversion, where only ':' lets a
+        // flag be '-' or '+', which are operators otherwise.
+        if (op == ':' || op == '#' || op == ' ' || op == '.' || (op >= '0' && op <= '9')) {
+          if (op == ':') ++i;
+          while (i < s.size() && std::strchr("-+# .0123456789", s[i]) != nullptr) ++i;
+          if (i < s.size() && s[i] == 's') return true;
+        }
+        break;
+    }
+  }
+  return false;
+}
+
+bool takes_text(std::string_view name) {
+  for (std::string_view t : kTakeText) {
+    if (t == name) return true;
+  }
+  return false;
+}
+
+// The extended capabilities' names, the strings among them included.
+std::vector<const char*> extended_names() {
+  std::vector<const char*> out;
+  if (cur_term == nullptr) return out;
+  const TERMTYPE& t = cur_term->type;
+  const int count = t.ext_Booleans + t.ext_Numbers + t.ext_Strings;
+  for (int i = 0; i < count; ++i) out.push_back(t.ext_Names[i]);
+  return out;
+}
+
+// Every string capability the description has, name and value: the standard ones, and
+// with `extended` those that descriptions define for themselves.
+template <typename Visit>
+void each_string(bool extended, Visit visit) {
+  for (int i = 0; strnames[i] != nullptr; ++i) {
+    const char* value = tigetstr(strnames[i]);
+    if (!absent(value)) visit(strnames[i], value);
+  }
+  if (!extended) return;
+  for (const char* name : extended_names()) {
+    const char* value = tigetstr(name);
+    if (!absent(value)) visit(name, value);
+  }
+}
+
+}  // namespace
 
 std::string capability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  const char* value = tigetstr(name);
+  if (absent(value)) return {};
   std::string out;
   for (const char* p = value; *p != '\0'; ++p) {
     if (p[0] == '$' && p[1] == '<') {
@@ -23,12 +100,42 @@ std::string capability(const char* name) {
   return out;
 }
 
+bool can_place_cursor() { return !capability("cup").empty(); }
+
+std::optional<std::string> misleading_capability() {
+  std::optional<std::string> found;
+  // Only standard capabilities are ever evaluated by curses or by us; extended ones
+  // such as tmux's Ms (the selection) take text by their own definition.
+  each_string(false, [&](const char* name, const char* value) {
+    if (!found && !takes_text(name) && reads_text(value)) found = name;
+  });
+  return found;
+}
+
 bool has_title() {
   if (tigetflag("XT") > 0) return true;
-  if (!capability("tsl").empty()) return true;
+  if (capability("tsl").starts_with("\x1b]")) return true;
   const char* name = termname();
   return name != nullptr &&
          (std::strncmp(name, "tmux", 4) == 0 || std::strncmp(name, "screen", 6) == 0);
+}
+
+bool speaks_ecma48() {
+  const std::string cup = capability("cup");
+  return cup.starts_with("\x1b[") || cup.starts_with("\x9b");
+}
+
+std::string whole_screen_margins() {
+  const std::string csr = capability("csr");
+  return csr.starts_with("\x1b[") && csr.ends_with("r") ? "\x1b[r" : "";
+}
+
+std::vector<std::string> key_strings() {
+  std::vector<std::string> out;
+  each_string(true, [&](const char* name, const char* value) {
+    if (name[0] == 'k' && std::strcmp(name, "kmous") != 0) out.emplace_back(value);
+  });
+  return out;
 }
 
 }  // namespace console::terminal

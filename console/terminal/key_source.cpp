@@ -3,96 +3,112 @@
 #include <errno.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
-#include <optional>
-#include <string>
+#include <array>
 
 namespace console::terminal {
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using terminal_keys::Key;
 
-// Long enough for the bytes of one escape sequence to arrive together even over a slow
-// link, short enough that a lone Escape in the inactive state closes it at once.
-constexpr int kEscapeDelayMs = 100;
+// Read at a time at most; more waits in the terminal for the next read.
+constexpr std::size_t kReadSize = 4096;
+
+bool hung_up(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
 
 }  // namespace
 
-KeySource::KeySource(WINDOW* window, int in_fd, const WakePipe& wake, bool utf8)
-    : window_(window), in_fd_(in_fd), wake_(wake), utf8_(utf8) {
-  set_escdelay(kEscapeDelayMs);
-  keypad(window_, TRUE);
-  nodelay(window_, TRUE);
-  // Keypad mode turns the numeric keypad to application mode too; its keys must still
-  // type their digits, under whatever names the description gives them.
-  for (const terminal_keys::KeypadKey& k : terminal_keys::kKeypadKeys) {
-    const int code = key_defined(std::string(k.sequence).c_str());
-    if (code > 0) decoder_.name_keypad_key(static_cast<std::uint32_t>(code), k.character);
-  }
-}
+KeySource::KeySource(int in_fd, const WakePipe& wake, terminal_keys::Decoder decoder)
+    : in_fd_(in_fd), wake_(wake), decoder_(std::move(decoder)) {}
 
 Event KeySource::next() {
   for (;;) {
     if (terminal_gone()) return Event{Event::Kind::hang_up};
     if (take_interrupt()) return Event{Event::Kind::interrupt};
-    if (take_resize()) return Event{Event::Kind::resized, {}, true};
+    if (take_suspend()) return Event{Event::Kind::suspend};
+    if (take_continued()) return Event{Event::Kind::continued};
+    if (take_resize()) return Event{Event::Kind::resized};
     if (!pending_.empty()) {
       const Key key = pending_.front();
       pending_.pop_front();
-      if (key.kind == Key::Kind::resize) return Event{Event::Kind::resized};
       return Event{Event::Kind::key, key};
     }
-    const int code = wgetch(window_);
-    if (code != ERR) {
-      take(code);
-      continue;
-    }
-    const auto last = decoder_.idle();
-    if (!last.empty()) {
-      pending_.insert(pending_.end(), last.begin(), last.end());
-      continue;
-    }
-    if (!wait_for_input()) gone_ = true;
-  }
-}
-
-// Bytes are put together into characters here, not by wget_wch(), which drops every
-// byte already there after one that is no UTF-8, Enter among them.
-void KeySource::take(int code) {
-  const bool named = code > 0xFF;
-  std::optional<char32_t> c;
-  if (named) {
-    text_.reset();
-    c = static_cast<char32_t>(code);
-  } else if (utf8_) {
-    c = text_.feed(static_cast<unsigned char>(code));
-  } else if (code < 0x80) {
-    c = static_cast<char32_t>(code);
-  }
-  if (c) {
-    for (const Key& key : decoder_.feed(named, *c)) pending_.push_back(key);
+    if (failed_) return Event{Event::Kind::input_failed};
+    wait_for_input();
   }
 }
 
 void KeySource::drop_typed() {
-  flushinp();
+  tcflush(in_fd_, TCIFLUSH);
   pending_.clear();
-  text_.reset();
   decoder_.reset();
 }
 
-// Sleeps until the terminal has something to read or a signal has come. False when
-// the terminal has gone away: a hang-up, or input that is readable but empty.
-bool KeySource::wait_for_input() {
-  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_.read_fd(), POLLIN, 0}};
-  if (poll(fds, 2, -1) < 0) return errno == EINTR || errno == EAGAIN;
-  if (fds[1].revents & POLLIN) wake_.drain();
-  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
-  if (fds[0].revents & POLLIN) {
-    int queued = 0;
-    if (ioctl(in_fd_, FIONREAD, &queued) == 0 && queued == 0) return false;
+// Sleeps until the terminal has something to read, a signal has come, or a sequence
+// under way has paused for too long; then reads what there is.
+void KeySource::wait_for_input() {
+  int timeout_ms = -1;
+  if (decoder_.midway()) {
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte_);
+    timeout_ms = std::max(0, terminal_keys::kSequencePauseMs - static_cast<int>(since.count()));
   }
-  return true;
+  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_.read_fd(), POLLIN, 0}};
+  const int ready = poll(fds, 2, timeout_ms);
+  if (ready < 0) {
+    if (errno != EINTR && errno != EAGAIN) failed_ = true;
+    return;
+  }
+  if (ready == 0) {
+    std::vector<Key> keys;
+    decoder_.expire(keys);
+    pending_.insert(pending_.end(), keys.begin(), keys.end());
+    return;
+  }
+  if (fds[1].revents & POLLIN) wake_.drain();
+  if (fds[0].revents & POLLNVAL) {
+    gone_ = true;
+  } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    read_keys();
+  }
+}
+
+// Reads what the terminal holds, never more: a read that finds nothing would wait.
+void KeySource::read_keys() {
+  int queued = 0;
+  if (ioctl(in_fd_, FIONREAD, &queued) != 0) queued = 1;
+  if (queued <= 0) {
+    // Readable, and nothing to read: the end of the terminal.
+    gone_ = true;
+    return;
+  }
+  std::array<unsigned char, kReadSize> bytes;
+  const ssize_t n = ::read(in_fd_, bytes.data(), std::min<std::size_t>(queued, bytes.size()));
+  if (n == 0) {
+    gone_ = true;
+    return;
+  }
+  if (n < 0) {
+    if (errno == EINTR || errno == EAGAIN) return;
+    // EIO from a terminal that is still there: the process is in the background and may
+    // not read it (SIGTTIN ignored), which goes on for as long as it stays there.
+    if (hung_up(in_fd_)) {
+      gone_ = true;
+    } else {
+      failed_ = true;
+    }
+    return;
+  }
+  std::vector<Key> keys;
+  for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i], keys);
+  if (decoder_.midway()) last_byte_ = Clock::now();
+  pending_.insert(pending_.end(), keys.begin(), keys.end());
 }
 
 }  // namespace console::terminal

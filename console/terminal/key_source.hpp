@@ -1,53 +1,57 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <vector>
 
-#include "console/utf8.hpp"
-#include "curses.hpp"
+#include "key_decoder.hpp"
 #include "signals.hpp"
-#include "terminal_keys.hpp"
 
 namespace console::terminal {
 
-// What the terminal has for the read loop: a key, a new size, or the reason no key
-// will come.
+// What the terminal has for the read loop: a key, a signal to act on, or the reason no
+// key will come.
 struct Event {
   enum class Kind {
     key,
-    resized,    // `from_signal`: the terminal said so (SIGWINCH), curses does not know yet
-    hang_up,    // the terminal has gone, or SIGHUP/SIGTERM came
-    interrupt,  // SIGINT
+    resized,       // SIGWINCH: the terminal has a new size, curses does not know yet
+    suspend,       // SIGTSTP
+    continued,     // SIGCONT
+    hang_up,       // the terminal has gone, or SIGHUP/SIGTERM came
+    interrupt,     // SIGINT
+    input_failed,  // reading fails for good (in the background with SIGTTIN ignored)
   };
   Kind kind = Kind::key;
   terminal_keys::Key key{};
-  bool from_signal = false;
 };
 
-// The player's keys, fetched from curses and decoded. Keys stay in the terminal until
-// a read asks for them, so none is lost while the game is busy. This is the one place
-// that decides the terminal has gone.
+// The player's keys, read from the terminal and decoded. Keys stay in the terminal
+// until a read asks for them, so none is lost while the game is busy or stopped. This
+// is the one place that decides the terminal has gone, or that no key can come.
 class KeySource {
  public:
-  KeySource(WINDOW* window, int in_fd, const WakePipe& wake, bool utf8);
+  KeySource(int in_fd, const WakePipe& wake, terminal_keys::Decoder decoder);
 
   // Sleeps until there is something to report.
   Event next();
   // Forgets every key typed so far, and any sequence begun.
   void drop_typed();
   bool terminal_gone() const { return gone_ || hang_up_came(); }
+  bool input_failed() const { return failed_; }
+  // The terminal has hung up, as an output of the back end found out.
+  void mark_gone() { gone_ = true; }
 
  private:
-  void take(int code);
-  bool wait_for_input();
+  void read_keys();
+  void wait_for_input();
 
-  WINDOW* window_;
   int in_fd_;
   const WakePipe& wake_;
-  // Typed text comes as UTF-8; without a UTF-8 locale only ASCII is taken.
-  bool utf8_;
-  bool gone_ = false;
-  utf8::Decoder text_;
   terminal_keys::Decoder decoder_;
+  bool gone_ = false;
+  bool failed_ = false;
+  // When the last byte came, while a sequence is under way.
+  std::chrono::steady_clock::time_point last_byte_;
   std::deque<terminal_keys::Key> pending_;
 };
 

@@ -8,16 +8,21 @@
 namespace console::terminal {
 
 Painter::Painter(bool utf8) {
+  const int hint_cols = static_cast<int>(kInactiveHint.size());
   pad_ = newpad(Screen::kRows, Screen::kCols);
-  hint_ = newpad(1, static_cast<int>(kInactiveHint.size()));
-  if (hint_ != nullptr) {
-    mvwaddnstr(hint_, 0, 0, kInactiveHint.data(), static_cast<int>(kInactiveHint.size()));
+  hint_below_ = newpad(1, hint_cols);
+  hint_over_ = newpad(1, Screen::kCols);
+  if (hint_below_ != nullptr && hint_over_ != nullptr) {
+    mvwaddnstr(hint_below_, 0, 0, kInactiveHint.data(), hint_cols);
+    wattron(hint_over_, A_REVERSE);
+    mvwaddnstr(hint_over_, 0, 0, kInactiveHint.data(), hint_cols);
   }
   make_glyphs(utf8);
 }
 
 Painter::~Painter() {
-  if (hint_ != nullptr) delwin(hint_);
+  if (hint_over_ != nullptr) delwin(hint_over_);
+  if (hint_below_ != nullptr) delwin(hint_below_);
   if (pad_ != nullptr) delwin(pad_);
 }
 
@@ -36,17 +41,24 @@ void Painter::draw(Screen& model, Look look) {
 
   // stdscr stays blank: it is what a larger terminal shows around the screen.
   wnoutrefresh(stdscr);
-  if (look.inactive && LINES > Screen::kRows) {
-    const int width = std::min(COLS, static_cast<int>(kInactiveHint.size()));
-    pnoutrefresh(hint_, 0, 0, Screen::kRows, 0, Screen::kRows, width - 1);
-  }
-  // Last, so that the terminal's cursor is the pad's. The rectangle must lie on the
-  // terminal, however small it has become.
+  // The rectangle must lie on the terminal, however small it has become.
   const int rows = std::min(LINES, Screen::kRows);
   const int cols = std::min(COLS, Screen::kCols);
   if (rows > 0 && cols > 0) {
     const Screen::Position origin = model.view_origin();
     pnoutrefresh(pad_, origin.row, origin.col, 0, 0, rows - 1, cols - 1);
+    if (look.inactive) {
+      if (LINES > Screen::kRows) {
+        const int width = std::min(COLS, static_cast<int>(kInactiveHint.size()));
+        pnoutrefresh(hint_below_, 0, 0, Screen::kRows, 0, Screen::kRows, width - 1);
+      } else {
+        pnoutrefresh(hint_over_, 0, 0, rows - 1, 0, rows - 1, cols - 1);
+      }
+      // The terminal's cursor is the pad's, not the hint's.
+      leaveok(newscr, FALSE);
+      wmove(newscr, std::clamp(cursor.row - origin.row, 0, rows - 1),
+            std::clamp(cursor.col - origin.col, 0, cols - 1));
+    }
   }
   doupdate();
   if (look.cursor_shown) {
@@ -59,7 +71,8 @@ void Painter::draw(Screen& model, Look look) {
 void Painter::touch_all() {
   touchwin(stdscr);
   touchwin(pad_);
-  touchwin(hint_);
+  touchwin(hint_below_);
+  touchwin(hint_over_);
 }
 
 void Painter::hide_cursor() {

@@ -11,9 +11,12 @@ namespace console::terminal {
 // Puts the screen model on the terminal through curses: the cells into a pad, the
 // part of it that the view shows, the inactive hint, the text cursor. curses sends
 // only what changed.
+//
+// Once the game is over the hint says how to close the console, always in view: on the
+// row below the screen where the terminal has one, otherwise over the bottom row of the
+// view, in reverse video.
 class Painter {
  public:
-  // Shown below the screen, where the terminal has room, once the game is over.
   static constexpr std::string_view kInactiveHint = "Premere INVIO, Esc o q per chiudere";
 
   // Needs curses running; ok() is false when curses could not make its windows.
@@ -22,10 +25,7 @@ class Painter {
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
-  bool ok() const { return pad_ != nullptr && hint_ != nullptr; }
-  // The window that keys are read from: a read from stdscr would refresh stdscr over
-  // the pad.
-  WINDOW* key_window() const { return pad_; }
+  bool ok() const { return pad_ != nullptr && hint_below_ != nullptr && hint_over_ != nullptr; }
 
   struct Look {
     bool cursor_shown = false;  // the text cursor, while a read waits
@@ -43,7 +43,8 @@ class Painter {
   void make_glyphs(bool utf8);
 
   WINDOW* pad_ = nullptr;
-  WINDOW* hint_ = nullptr;
+  WINDOW* hint_below_ = nullptr;  // the hint as it stands on a row of its own
+  WINDOW* hint_over_ = nullptr;   // the hint over a row of the view: a whole row
   std::array<cchar_t, 256> glyphs_{};
   bool cursor_visible_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,12 +14,18 @@ namespace {
 volatile sig_atomic_t g_hang_up = 0;
 volatile sig_atomic_t g_interrupt = 0;
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_suspend = 0;
+volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_wake_fd = -1;
 
 // The reset a fatal handler sends. It is built outside any handler and never changed
 // while armed: arm_emergency() disarms, swaps, and arms again.
 volatile sig_atomic_t g_armed = 0;
 EmergencyReset* g_reset = nullptr;
+
+// How long a fatal handler waits for a terminal that takes no output, in all.
+constexpr int kEmergencyWaitMs = 1000;
+constexpr int kEmergencyPollMs = 50;
 
 void wake_read_loop() {
   const int saved = errno;
@@ -31,34 +38,52 @@ void wake_read_loop() {
   errno = saved;
 }
 
-void on_hang_up(int) {
-  g_hang_up = 1;
+void record(volatile sig_atomic_t& flag) {
+  flag = 1;
   wake_read_loop();
 }
 
-void on_interrupt(int) {
-  g_interrupt = 1;
-  wake_read_loop();
+bool take(volatile sig_atomic_t& flag) {
+  if (!flag) return false;
+  flag = 0;
+  return true;
 }
 
-void on_resize(int) {
-  g_resized = 1;
-  wake_read_loop();
+void on_hang_up(int) { record(g_hang_up); }
+void on_interrupt(int) { record(g_interrupt); }
+void on_resize(int) { record(g_resized); }
+void on_suspend(int) { record(g_suspend); }
+void on_continue(int) { record(g_continued); }
+
+// Sends the bytes as far as the terminal takes them within kEmergencyWaitMs; a terminal
+// that takes no output at all gets what fits, and the rest is dropped.
+void send_emergency_bytes(int fd, const std::string& bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  int waits = kEmergencyWaitMs / kEmergencyPollMs;
+  while (left > 0 && waits > 0) {
+    pollfd out{fd, POLLOUT, 0};
+    if (poll(&out, 1, kEmergencyPollMs) <= 0 || !(out.revents & POLLOUT)) {
+      if (out.revents & (POLLHUP | POLLERR | POLLNVAL)) return;
+      --waits;
+      continue;
+    }
+    // Small pieces: room for one is what POLLOUT promises on a terminal that blocks.
+    const ssize_t n = ::write(fd, p, left < 256 ? left : 256);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      return;
+    }
+  }
 }
 
 void send_emergency_reset() {
   if (!g_armed) return;
   g_armed = 0;
   const EmergencyReset& reset = *g_reset;
-  const char* p = reset.bytes.data();
-  std::size_t left = reset.bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(reset.out_fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  send_emergency_bytes(reset.out_fd, reset.bytes);
   for (const EmergencyReset::Modes& m : reset.modes) tcsetattr(m.fd, TCSANOW, &m.modes);
 }
 
@@ -69,24 +94,31 @@ void on_fatal(int sig) {
   raise(sig);
 }
 
-constexpr int kFatal[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGQUIT,   SIGTRAP, SIGSYS,
-                          SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+// Signals whose default action does not end the process, or that cannot be caught:
+// left as they are, apart from those the back end takes itself.
+bool leaves_the_process(int sig) {
+  switch (sig) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGTTIN:
+    case SIGTTOU:
+      return false;
+    default:
+      return true;
+  }
+}
 
 }  // namespace
 
 bool hang_up_came() { return g_hang_up != 0; }
+bool interrupt_came() { return g_interrupt != 0; }
 
-bool take_interrupt() {
-  if (!g_interrupt) return false;
-  g_interrupt = 0;
-  return true;
-}
-
-bool take_resize() {
-  if (!g_resized) return false;
-  g_resized = 0;
-  return true;
-}
+bool take_interrupt() { return take(g_interrupt); }
+bool take_resize() { return take(g_resized); }
+bool take_suspend() { return take(g_suspend); }
+bool take_continued() { return take(g_continued); }
 
 void forget_interrupt() { g_interrupt = 0; }
 
@@ -113,19 +145,29 @@ void WakePipe::drain() const {
 
 SignalHandlers::SignalHandlers(const WakePipe&) {
   const auto handle = [this](int sig, void (*handler)(int), int flags) {
+    Saved saved{sig, {}};
+    if (sigaction(sig, nullptr, &saved.action) != 0) return;
+    if (saved.action.sa_handler == SIG_IGN && sig != SIGCONT && sig != SIGWINCH) return;
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = flags;
-    Saved saved{sig, {}};
-    if (sigaction(sig, &sa, &saved.action) == 0) saved_.push_back(saved);
+    if (sigaction(sig, &sa, nullptr) == 0) saved_.push_back(saved);
   };
-  // SIGHUP and SIGTERM mean the console has gone away.
-  handle(SIGHUP, on_hang_up, SA_RESTART);
-  handle(SIGTERM, on_hang_up, SA_RESTART);
-  handle(SIGINT, on_interrupt, SA_RESTART);
-  handle(SIGWINCH, on_resize, SA_RESTART);
-  for (int sig : kFatal) handle(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
+  handle(SIGHUP, on_hang_up, 0);
+  handle(SIGTERM, on_hang_up, 0);
+  handle(SIGINT, on_interrupt, 0);
+  handle(SIGWINCH, on_resize, 0);
+  handle(SIGCONT, on_continue, 0);
+  handle(SIGTSTP, on_suspend, 0);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig == SIGHUP || sig == SIGTERM || sig == SIGINT || sig == SIGWINCH || sig == SIGCONT ||
+        sig == SIGTSTP || !leaves_the_process(sig)) {
+      continue;
+    }
+    // The signals the C library keeps for itself refuse a handler.
+    handle(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
+  }
 }
 
 SignalHandlers::~SignalHandlers() {
@@ -148,5 +190,21 @@ void SignalHandlers::arm_emergency(EmergencyReset reset) {
 }
 
 void SignalHandlers::disarm_emergency() { g_armed = 0; }
+
+void SignalHandlers::stop_as_suspended() const {
+  struct sigaction ours {};
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  sigaction(SIGTSTP, &by_default, &ours);
+  sigset_t tstp, before;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, &before);
+  // Stops here until SIGCONT; in an orphaned process group the kernel drops it instead.
+  raise(SIGTSTP);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
 
 }  // namespace console::terminal

@@ -9,13 +9,18 @@
 // The signals the terminal back end takes, and what its handlers may touch. The
 // handlers only record what happened and wake the read loop through a pipe; the loop
 // acts on it. A signal that ends the process puts the terminal back first, with
-// write() and tcsetattr() alone, since nothing else is safe in a handler.
+// write(), poll() and tcsetattr() alone, since nothing else is safe in a handler. The
+// handlers do not restart the call they interrupt: every wait of the back end looks at
+// what came before it waits again.
 namespace console::terminal {
 
 // What came, as the read loop sees it.
 bool hang_up_came();    // SIGHUP or SIGTERM: the console has gone away
+bool interrupt_came();  // SIGINT, not yet taken
 bool take_interrupt();  // SIGINT, once
 bool take_resize();     // SIGWINCH, once
+bool take_suspend();    // SIGTSTP, once
+bool take_continued();  // SIGCONT, once
 void forget_interrupt();
 
 // A pipe the handlers write a byte to, so that a wait on the terminal wakes up.
@@ -46,8 +51,13 @@ struct EmergencyReset {
   std::vector<Modes> modes;
 };
 
-// Our handlers, in place of whatever the process had, for as long as this lives. The
-// actions they replace are saved and put back when it goes.
+// Our handlers, in place of whatever the process had, for as long as this lives: for
+// SIGHUP, SIGTERM, SIGINT, SIGWINCH, SIGTSTP and SIGCONT, and for every other signal
+// whose default action ends the process, which puts the terminal back and then ends it
+// by that default action, status and core dump included. A signal that the process
+// ignored when it started stays ignored (nohup, a job started in the background by a
+// shell without job control). The actions they replace are saved and put back when it
+// goes.
 class SignalHandlers {
  public:
   explicit SignalHandlers(const WakePipe& wake);
@@ -59,6 +69,9 @@ class SignalHandlers {
   // until the next call; an empty reset sends nothing.
   static void arm_emergency(EmergencyReset reset);
   static void disarm_emergency();
+
+  // Stops the process as SIGTSTP does by default; returns once it is continued.
+  void stop_as_suspended() const;
 
  private:
   struct Saved {

@@ -6,24 +6,29 @@
 // - UTF-8, for the cells' Windows-1252 characters (ù ò è £ among them);
 // - the alternate screen (smcup/rmcup) where the description has one, so that the
 //   shell's screen comes back at exit;
-// - cursor visibility (civis/cnorm), keypad transmit mode (smkx/rmkx) and the
-//   description's key strings, plus the VT100 application keypad codes (SS3 p..y and
-//   M), which keypad mode makes the numeric keypad send;
+// - cursor visibility (civis/cnorm); the description's key strings, ECMA-48's escape
+//   sequences and control strings, the VT100 application keypad codes (SS3 p..y and
+//   M), and the extended key encodings of xterm and kitty, all decoded by the back end
+//   itself (key_decoder);
 // - the window size from TIOCGWINSZ, and SIGWINCH when it changes;
 // - the bell, through beep();
 // - xterm's OSC 2 for the title, and xterm's title stack (CSI 22;0 t, CSI 23;0 t) to
 //   give the earlier title back; only where the description says the terminal has a
-//   title (XT or tsl) or the terminal is screen-like (tmux, GNU screen).
+//   title (XT or an OSC tsl) or the terminal is screen-like (tmux, GNU screen);
+// - on terminals that speak ECMA-48, xterm's and kitty's ways to turn mouse reports,
+//   focus events and extended key reports off and back on (input_modes).
 //
-// The pieces: terminal_session (taking the terminal over and giving it back),
-// signals, painter (the model onto the terminal), key_source (keys in), and this file,
-// which plays them as the console's output, input and ending.
+// The pieces: terminal_session (taking the terminal over and giving it back, also
+// around a suspension), signals, painter (the model onto the terminal), key_source
+// (keys in), terminal_writer (bytes out), and this file, which plays them as the
+// console's output, input and ending.
 
 #include "terminal_backend.hpp"
 
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
 #include "console/title.hpp"
+#include "kept_lines.hpp"
 #include "key_source.hpp"
 #include "painter.hpp"
 #include "terminal_session.hpp"
@@ -33,13 +38,15 @@ namespace console {
 namespace {
 
 using terminal::Event;
+using terminal::TerminalWriter;
 
 class TerminalBackend final : public Backend, private Output, private LineSource {
  public:
   TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& path)
       : session_(std::move(session)),
         painter_(session_->utf8()),
-        keys_(painter_.key_window(), session_->in_fd(), session_->wake(), session_->utf8()),
+        keys_(session_->in_fd(), session_->wake(),
+              terminal_keys::Decoder(session_->utf8(), session_->key_strings())),
         title_(title::sanitize(path)) {
     model_.set_view_size(LINES, COLS);
   }
@@ -50,8 +57,13 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   LineSource& input() override { return *this; }
 
   int finish(Ending how) override {
-    if (how != Ending::hung_up && session_->live() && !keys_.terminal_gone()) stay_inactive();
-    session_->restore();
+    const bool inactive = how != Ending::hung_up && session_->live() && !keys_.terminal_gone() &&
+                          !keys_.input_failed();
+    const bool closed = inactive && stay_inactive();
+    // After a normal end the end screen stays in the shell's scroll-back, where the
+    // alternate screen would take it away.
+    const bool keep = how == Ending::finished && closed && session_->has_alternate_screen();
+    session_->restore(keep ? terminal::kept_lines(model_, session_->utf8()) : std::string());
     return exit_status(how);
   }
 
@@ -88,10 +100,16 @@ class TerminalBackend final : public Backend, private Output, private LineSource
 
     for (;;) {
       const Event event = next_key();
-      if (event.kind != Event::Kind::key) {
-        editor_.take_line();
-        throw SessionEnded(event.kind == Event::Kind::hang_up ? Ending::hung_up
-                                                              : Ending::break_key);
+      switch (event.kind) {
+        case Event::Kind::key:
+          break;
+        case Event::Kind::input_failed:
+          // As end of input: no key can ever come.
+          return Line{editor_.take_line(), true};
+        default:
+          editor_.take_line();
+          throw SessionEnded(event.kind == Event::Kind::hang_up ? Ending::hung_up
+                                                                : Ending::break_key);
       }
       const auto edit = terminal_keys::editor_code(event.key);
       if (!edit) continue;
@@ -119,31 +137,50 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   }
 
   // The screen stays as the game left it, under the inactive title, until a closing
-  // key, a signal or the terminal going away.
-  void stay_inactive() {
+  // key, a signal or the terminal going away; true for a closing key.
+  bool stay_inactive() {
     // Whatever was typed while the game could not take it was not meant for this state,
     // and neither was an interrupt. Dropped before the title changes, so that every key
     // pressed once the player can see the inactive title counts.
     keys_.drop_typed();
     terminal::forget_interrupt();
     look_.inactive = true;
-    draw();
-    session_->send(terminal_title::set_sequence(title::inactive(title_)));
-    for (;;) {
-      const Event event = next_key();
-      if (event.kind != Event::Kind::key || terminal_keys::closes_inactive(event.key)) return;
+    title_sent_ = false;
+    try {
+      draw();
+      for (;;) {
+        const Event event = next_key();
+        if (event.kind != Event::Kind::key) return false;
+        if (terminal_keys::closes_inactive(event.key)) return true;
+      }
+    } catch (const SessionEnded&) {
+      return false;
     }
   }
 
-  // The next key or the reason none will come; a new size is dealt with on the way.
+  // The next key or the reason none will come; a new size, a suspension and a
+  // continuation are dealt with on the way.
   Event next_key() {
     for (;;) {
       const Event event = keys_.next();
-      if (event.kind != Event::Kind::resized) return event;
-      // After SIGWINCH curses learns the size from the terminal; then the view follows.
-      if (event.from_signal) session_->fit_size();
+      switch (event.kind) {
+        case Event::Kind::suspend:
+          session_->suspend();
+          break;
+        case Event::Kind::continued:
+          session_->continued();
+          break;
+        case Event::Kind::resized:
+          break;
+        default:
+          return event;
+      }
+      // Everything anew, at the size the terminal has now: after SIGWINCH, and after a
+      // stop, during which the terminal may have been resized or drawn over.
+      session_->fit_size();
       model_.set_view_size(LINES, COLS);
       painter_.touch_all();
+      if (event.kind != Event::Kind::resized) title_sent_ = false;
       draw();
     }
   }
@@ -151,9 +188,23 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   void draw() {
     if (!session_->live()) return;
     painter_.draw(model_, look_);
-    if (session_->shows_title() && !title_written_) {
-      title_written_ = true;
-      session_->send(terminal_title::set_sequence(title_));
+    if (session_->shows_title() && !title_sent_) {
+      title_sent_ = true;
+      session_->send(
+          terminal_title::set_sequence(look_.inactive ? title::inactive(title_) : title_));
+    }
+    // A break ends a wait for the terminal while the game runs, not once it is over.
+    switch (session_->flush({.interrupt_ends = !look_.inactive})) {
+      case TerminalWriter::Outcome::written:
+        return;
+      case TerminalWriter::Outcome::interrupted:
+        terminal::take_interrupt();
+        throw SessionEnded(Ending::break_key);
+      case TerminalWriter::Outcome::gone:
+        keys_.mark_gone();
+        throw SessionEnded(Ending::hung_up);
+      case TerminalWriter::Outcome::ended:
+        throw SessionEnded(Ending::hung_up);
     }
   }
 
@@ -164,7 +215,8 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   Screen model_;
   LineEditor editor_;
   terminal::Painter::Look look_;
-  bool title_written_ = false;
+  // The title of the moment has been sent since the terminal was last taken.
+  bool title_sent_ = false;
 };
 
 }  // namespace

@@ -4,31 +4,18 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <strings.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 
 #include "capabilities.hpp"
 #include "curses.hpp"
+#include "terminal_modes.hpp"
 
 namespace console::terminal {
 namespace {
-
-// The largest terminal curses is told of. curses keeps whole copies of the terminal, of
-// some 85 bytes a cell, and counts rows and columns in a short: a window of 10000x10000
-// cells would take gigabytes, and one of more than 32767 rows or columns makes
-// resizeterm() crash. A terminal larger than the screen shows it at its top left and
-// nothing else, so curses misses nothing it would draw; only the scroll margins must
-// then say where curses' rows end (see fit_size()).
-constexpr int kMaxCursesRows = 256;
-constexpr int kMaxCursesCols = 512;
-
-constexpr std::string_view kPushTitle = "\x1b[22;0t";
-constexpr std::string_view kPopTitle = "\x1b[23;0t";
 
 TerminalSession* g_active = nullptr;
 
@@ -52,22 +39,14 @@ std::string system_error(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    // A terminal that has gone away: the next read finds out and ends the game.
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-bool window_size(int fd, winsize& ws) { return ioctl(fd, TIOCGWINSZ, &ws) == 0; }
-
 }  // namespace
 
 TerminalSession::TerminalSession(int in_fd, int out_fd)
-    : in_fd_(in_fd), out_fd_(out_fd), handlers_(wake_), undo_(out_fd) {}
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      handlers_(wake_),
+      writer_(out_fd, wake_),
+      undo_(writer_.fd()) {}
 
 TerminalSession::~TerminalSession() {
   restore();
@@ -108,48 +87,39 @@ bool TerminalSession::start(std::string& why_not) {
     why_not = system_error("cannot make a pipe");
     return false;
   }
-  termios in_modes{};
-  termios out_modes{};
-  if (tcgetattr(in_fd_, &in_modes) == 0) undo_.push_modes(in_fd_, in_modes);
-  if (tcgetattr(out_fd_, &out_modes) == 0) undo_.push_modes(out_fd_, out_modes);
-  utf8_ = use_utf8_locale();
-
-  const auto open_copy = [](int fd, const char* mode) {
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return File();
-    File file(fdopen(copy, mode));
-    if (!file) ::close(copy);
-    return file;
-  };
-  in_ = open_copy(in_fd_, "r");
-  out_ = open_copy(out_fd_, "w");
-  if (!in_ || !out_) {
+  if (!writer_.ok() || !curses_out_.ok()) {
     why_not = system_error("cannot open the terminal");
     return false;
   }
-  // The size comes from the terminal itself, never from LINES or COLUMNS. A terminal
-  // larger than curses is ever told of starts curses at the size of its description
-  // instead, so that curses never holds a copy of it; fit_size() then gives curses the
-  // largest size it takes.
-  winsize ws{};
-  const bool oversized =
-      window_size(out_fd_, ws) && (ws.ws_row > kMaxCursesRows || ws.ws_col > kMaxCursesCols);
+  utf8_ = use_utf8_locale();
+  const int in_copy = fcntl(in_fd_, F_DUPFD_CLOEXEC, 0);
+  if (in_copy >= 0) in_.reset(fdopen(in_copy, "r"));
+  if (!in_) {
+    if (in_copy >= 0) ::close(in_copy);
+    why_not = system_error("cannot open the terminal");
+    return false;
+  }
+  // The size comes from the terminal itself, never from LINES or COLUMNS; curses, which
+  // draws into memory, starts at the size of the description, and fit_size() tells it
+  // the terminal's, at most the largest it takes.
   use_env(FALSE);
-  use_tioctl(oversized ? FALSE : TRUE);
-  screen_ = newterm(nullptr, out_.get(), in_.get());
+  screen_ = newterm(nullptr, curses_out_.file(), in_.get());
+  const std::string term = std::getenv("TERM");
   if (screen_ == nullptr) {
-    why_not = std::string("TERM=") + std::getenv("TERM") +
-              " names no terminal description that can be loaded";
+    why_not = "TERM=" + term + " names no terminal description that can be loaded";
     return false;
   }
   live_ = true;
-  undo_.push(
-      [this] {
-        live_ = false;
-        endwin();
-      },
-      capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup"));
-
+  if (!can_place_cursor()) {
+    why_not = "TERM=" + term + " cannot place the cursor";
+    return false;
+  }
+  if (const std::optional<std::string> name = misleading_capability()) {
+    why_not =
+        "TERM=" + term + " has a description whose " + *name + " takes text where numbers belong";
+    return false;
+  }
+  // Only curses' idea of the modes: the terminal's are set with the undo list's.
   raw();
   noecho();
   nonl();
@@ -159,54 +129,69 @@ bool TerminalSession::start(std::string& why_not) {
   curs_set(0);
 
   shows_title_ = has_title();
-  // An alternate screen that saves the title itself needs no push of ours.
-  if (shows_title_ && capability("smcup").find("\x1b[22;") == std::string::npos) {
-    send(kPushTitle);
-    undo_.push([this] { send(kPopTitle); }, std::string(kPopTitle));
-  }
-
-  // curses has set the margins to the rows it started with, which are not the
-  // terminal's when it started at its description's size.
-  fit_size(window_size(out_fd_, ws) && ws.ws_row > 0 && ws.ws_row != LINES);
-  // Margins kept to curses' rows go back to the whole terminal, before endwin(), so
-  // that rmcup puts back the cursor that this sends home.
-  undo_.push([this] {
-    winsize now{};
-    if (window_size(out_fd_, now) && now.ws_row > LINES) set_margins(now.ws_row);
-  });
+  alternate_screen_ = !capability("smcup").empty();
+  key_strings_ = key_strings();
+  push_changes();
+  // In the background the terminal is the shell's: it is taken when the process comes
+  // to the foreground (continued()).
+  if (in_foreground(in_fd_)) take();
   return true;
 }
 
-void TerminalSession::restore() { undo_.run(); }
-
-void TerminalSession::send(std::string_view bytes) const { write_all(out_fd_, bytes); }
-
-// Tells curses the terminal's size, at most kMaxCursesRows x kMaxCursesCols. A size of
-// 0 says nothing: curses keeps the one it has. curses scrolls its rows (CSI S, line
-// feeds on its last row) on the understanding that the scroll margins hold them all and
-// only them: a terminal with more rows than curses is told of, whose margins hold all
-// its own rows after a resize, gets margins that say so, and so do `margins_unknown`
-// ones.
-void TerminalSession::fit_size(bool margins_unknown) {
-  winsize ws{};
-  if (!window_size(out_fd_, ws) || ws.ws_row == 0 || ws.ws_col == 0) return;
-  const int rows = std::min(static_cast<int>(ws.ws_row), kMaxCursesRows);
-  const int cols = std::min(static_cast<int>(ws.ws_col), kMaxCursesCols);
-  if (rows != LINES || cols != COLS) resizeterm(rows, cols);
-  // Before the first update curses still holds the margins it starts with, unsent.
-  if (margins_unknown) doupdate();
-  if (margins_unknown || ws.ws_row > rows) set_margins(rows);
+void TerminalSession::take() {
+  // The modes found are those the terminal has when it is handed over, each time.
+  found_ = modes_now(in_fd_, out_fd_);
+  undo_.take();
 }
 
-// Scroll margins over the top `rows` rows. Sent straight to the terminal: curses has
-// sent all it had at the end of its last update. They put the cursor home behind
-// curses' back, so the next update redraws everything.
-void TerminalSession::set_margins(int rows) {
-  const std::string csr = capability("csr");
-  const char* margins = csr.empty() ? nullptr : tiparm(csr.c_str(), 0, rows - 1);
-  if (margins == nullptr) return;
-  send(margins);
-  clearok(curscr, TRUE);
+void TerminalSession::restore(std::string_view epilogue) {
+  const bool was_held = held();
+  undo_.run();
+  if (!live_) return;
+  live_ = false;
+  endwin();
+  curses_out_.take();
+  if (was_held && !epilogue.empty()) {
+    writer_.add(epilogue);
+    writer_.flush(ending_wait());
+  }
+}
+
+void TerminalSession::send(std::string_view bytes) {
+  if (!held()) return;
+  writer_.add(curses_out_.take());
+  writer_.add(bytes);
+}
+
+TerminalWriter::Outcome TerminalSession::flush(TerminalWriter::Wait how) {
+  if (!held()) {
+    curses_out_.take();
+    writer_.drop();
+    return TerminalWriter::Outcome::written;
+  }
+  writer_.add(curses_out_.take());
+  return writer_.flush(how);
+}
+
+TerminalWriter::Wait TerminalSession::ending_wait() const {
+  return {.interrupt_ends = false, .ending = hang_up_came()};
+}
+
+void TerminalSession::suspend() {
+  undo_.give_back();
+  handlers_.stop_as_suspended();
+  take_continued();
+  if (in_foreground(in_fd_)) take();
+}
+
+void TerminalSession::continued() {
+  if (!in_foreground(in_fd_)) {
+    undo_.let_go();
+  } else if (held()) {
+    undo_.reassert();
+  } else {
+    take();
+  }
 }
 
 }  // namespace console::terminal

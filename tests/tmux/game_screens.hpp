@@ -3,6 +3,7 @@
 // The game's screens as the player sees them in a terminal, built from the texts the
 // game prints. Rows are UTF-8 with the blanks at their end dropped.
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -122,5 +123,39 @@ inline std::string running_title() {
 inline std::string inactive_title() { return "(Inactive " + running_title() + ")"; }
 
 inline std::string game_command() { return tmux_driver::shell_command({GAMBERI_EXE}); }
+
+// The opening screen as the player sees it, the cursor behind its prompt.
+inline tmux_driver::Snapshot opening_screen(const std::string& title = running_title()) {
+  return {padded(opening()), 31, 19, title};
+}
+
+// The first stake question, its answer to be typed on row 9.
+inline tmux_driver::Snapshot first_question_screen() {
+  return {padded(stake(1, 10, 0, 30)), 0, 8, running_title()};
+}
+
+// The end screen of a game with `score`, the cursor right behind the score.
+inline Rows end_screen(int score) {
+  return {"FINITO!!!!!", "", " Il tuo punteggio finale è stato: " + std::to_string(score)};
+}
+
+inline const std::string kInactiveHint = "Premere INVIO, Esc o q per chiudere";
+
+// What a terminal of `height` rows shows once the game is over: the rows of the view,
+// and the hint that says how to close it, on the row below the screen where there is
+// one, over the bottom row of the view otherwise.
+inline Rows inactive_view(Rows rows, std::size_t height = 25) {
+  rows = padded(std::move(rows), height);
+  rows[std::min<std::size_t>(height, 26) - 1] = kInactiveHint;
+  return rows;
+}
+
+// Every key of a whole game, typed ahead at the opening screen: 31 turns that stake
+// nothing and leave the market at once. The game ends with 70.
+inline std::vector<std::string> whole_game_keys() {
+  std::vector<std::string> keys = {"Enter"};
+  for (int turn = 0; turn < 31; ++turn) keys.insert(keys.end(), {"0 0", "Enter", "6", "Enter"});
+  return keys;
+}
 
 }  // namespace game_screens

@@ -138,11 +138,11 @@ TEST(TerminalBytes, BytesThatAreNoUtf8LoseNoKeyAfterThem) {
   game.type("\r");
   ASSERT_TRUE(game.read_until_contains(kFirstQuestion));
   // In one piece, as a terminal in another encoding or a paste sends them: a Latin-1
-  // è, an 8-bit CSI, a lead byte and a stray continuation byte, each before a digit,
-  // then Enter.
+  // è, a byte that begins nothing, a lead byte and a stray continuation byte, each
+  // before a digit, then Enter. (A lone 0x9B is no such byte: it is CSI.)
   game.type(
       "1\xe8"
-      "2\x9b"
+      "2\xfe"
       "3\xc3"
       "4\x80"
       "5\r");
@@ -158,11 +158,14 @@ TEST(TerminalBytes, TypedC1ControlsNeitherReachTheLineNorComeBack) {
   ASSERT_TRUE(game.read_until_contains(kOpeningPrompt));
   game.type("\r");
   ASSERT_TRUE(game.read_until_contains(kFirstQuestion));
-  // Every C1 control as a terminal in UTF-8 sends it, between two digits.
+  // Every C1 control as a terminal in UTF-8 sends it, between two digits; CSI and SS3
+  // with the final byte they take, the control strings with the ST that ends them.
   std::string typed = "1";
   for (char32_t c = 0x80; c <= 0x9F; ++c) {
     typed += static_cast<char>(0xC2);
     typed += static_cast<char>(c);
+    if (c == 0x8F || c == 0x9B) typed += "A";
+    if (c == 0x90 || c == 0x98 || c == 0x9D || c == 0x9E || c == 0x9F) typed += "x\xc2\x9c";
   }
   typed += "2\r";
   game.type(typed);

@@ -42,14 +42,12 @@ TEST(TerminalExit, TerminalIsLeftAsItWasFound) {
     TempDir dir;
     std::ofstream(dir.path() / "run.sh") << kWrapper;
     Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
-    ASSERT_TRUE(shows_row(pane.wait_until([](const Snapshot& s) { return shows_row(s, "pronto"); }),
-                          "pronto"));
+    ASSERT_TRUE(pane_shows_row(pane, "pronto"));
     const std::string before = pane.format(kTerminalState);
     ASSERT_NE(before.find("title=prima"), std::string::npos) << before;
 
     pane.keys({"Enter"});
-    const Snapshot opening_screen{padded(opening()), 31, 19, running_title()};
-    ASSERT_EQ(pane.wait_for(opening_screen), opening_screen);
+    ASSERT_EQ(pane.wait_for(opening_screen()), opening_screen());
     if (c.key != nullptr) {
       pane.keys({c.key});
     } else {
@@ -57,13 +55,12 @@ TEST(TerminalExit, TerminalIsLeftAsItWasFound) {
       ASSERT_EQ(kill(static_cast<pid_t>(std::stol(dir.read("pid"))), c.signal), 0);
     }
     if (c.close != nullptr) {
-      const Snapshot inactive{padded(opening()), 31, 19, inactive_title()};
+      const Snapshot inactive{inactive_view(opening()), 31, 19, inactive_title()};
       ASSERT_EQ(pane.wait_for(inactive), inactive);
       pane.keys({c.close});
     }
 
-    ASSERT_TRUE(
-        shows_row(pane.wait_until([](const Snapshot& s) { return shows_row(s, "fine"); }), "fine"));
+    ASSERT_TRUE(pane_shows_row(pane, "fine"));
     EXPECT_EQ(dir.read("status"), c.status);
     EXPECT_FALSE(dir.read("before").empty());
     EXPECT_EQ(dir.read("after"), dir.read("before"));
@@ -76,8 +73,7 @@ TEST(TerminalExit, TerminalThatGoesAwayEndsTheGame) {
   // The shell outlives the terminal to report how the game ended.
   std::ofstream(dir.path() / "run.sh") << "trap '' HUP\n\"$1\"\necho $? > status\n";
   Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
-  const Snapshot opening_screen{padded(opening()), 31, 19, running_title()};
-  ASSERT_EQ(pane.wait_for(opening_screen), opening_screen);
+  ASSERT_EQ(pane.wait_for(opening_screen()), opening_screen());
   pane.kill();
   EXPECT_TRUE(eventually([&] { return !dir.read("status").empty(); }));
   EXPECT_EQ(dir.read("status"), "255\n");

@@ -25,17 +25,14 @@ Snapshot shown(Rows rows, int x, int y, std::string title = running_title()) {
 
 // Past the opening screen, to the first stake question, whose answer goes on row 9.
 void to_first_question(Pane& pane) {
-  const Snapshot opening_screen = shown(opening(), 31, 19);
-  ASSERT_EQ(pane.wait_for(opening_screen), opening_screen);
+  ASSERT_EQ(pane.wait_for(opening_screen()), opening_screen());
   pane.keys({"Enter"});
-  const Snapshot question = shown(stake(1, 10, 0, 30), 0, 8);
-  ASSERT_EQ(pane.wait_for(question), question);
+  ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());
 }
 
 TEST(TerminalGame, OpeningScreen) {
   Pane pane(game_command());
-  const Snapshot expected = shown(opening(), 31, 19);
-  EXPECT_EQ(pane.wait_for(expected), expected);
+  EXPECT_EQ(pane.wait_for(opening_screen()), opening_screen());
   // The cursor marks the cell where the answer goes while the read waits.
   EXPECT_EQ(pane.format("#{cursor_flag}"), "1");
 
@@ -110,13 +107,10 @@ TEST(TerminalGame, MarketScreenScrollsAfterARefusedPurchase) {
 TEST(TerminalGame, WholeGameEndsOnTheInactiveEndScreen) {
   Pane pane(game_command());
   // All of it typed ahead at once: keys wait in the terminal until a read takes them.
-  std::vector<std::string> keys = {"Enter"};
-  for (int turn = 0; turn < 31; ++turn) keys.insert(keys.end(), {"0 0", "Enter", "6", "Enter"});
-  pane.keys(keys);
+  pane.keys(whole_game_keys());
 
-  const Snapshot end_screen =
-      shown({"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 70"}, 36, 2, inactive_title());
-  ASSERT_EQ(pane.wait_for(end_screen), end_screen);
+  const Snapshot end{inactive_view(end_screen(70)), 36, 2, inactive_title()};
+  ASSERT_EQ(pane.wait_for(end), end);
   const std::string row3 = pane.rows()[2];
   EXPECT_EQ(column_of(row3, "Il tuo punteggio finale è stato: "), 2);
   EXPECT_EQ(column_of(row3, "70"), 35);
@@ -137,9 +131,8 @@ TEST(TerminalGame, GameWithTradesEndsWithTheScoreTheRulesGive) {
     keys.push_back("Enter");
   }
   pane.keys(keys);
-  const Snapshot end_screen =
-      shown({"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 476"}, 37, 2, inactive_title());
-  ASSERT_EQ(pane.wait_for(end_screen), end_screen);
+  const Snapshot end{inactive_view(end_screen(476)), 37, 2, inactive_title()};
+  ASSERT_EQ(pane.wait_for(end), end);
   pane.keys({"q"});
   EXPECT_EQ(pane.wait_for_exit(), 0);
 }
@@ -231,8 +224,8 @@ TEST(TerminalGame, BreakAndEndOfInputLeaveTheConsoleInactive) {
     to_first_question(pane);
     if (*c.typed != '\0') pane.keys({c.typed});
     pane.keys({c.key});
-    const Snapshot inactive =
-        shown(stake(1, 10, 0, 30) + c.rows_after_question, c.x, c.y, inactive_title());
+    const Snapshot inactive{inactive_view(stake(1, 10, 0, 30) + c.rows_after_question), c.x, c.y,
+                            inactive_title()};
     ASSERT_EQ(pane.wait_for(inactive), inactive);
     pane.keys({c.close});
     EXPECT_EQ(pane.wait_for_exit(), 255);
@@ -277,14 +270,13 @@ TEST(TerminalGame, LargerTerminalShowsTheScreenAtItsTopLeft) {
 
   // Below the screen there is room to say how the inactive console closes.
   pane.keys({"C-c"});
-  Rows rows = padded(opening(), 30);
-  rows[25] = "Premere INVIO, Esc o q per chiudere";
-  const Snapshot inactive{rows, 31, 19, inactive_title()};
+  const Snapshot inactive{inactive_view(opening(), 30), 31, 19, inactive_title()};
   ASSERT_EQ(pane.wait_for(inactive), inactive);
 
-  // The view still follows the terminal's size.
+  // The view still follows the terminal's size; the hint goes over its bottom row.
   pane.resize(40, 10);
-  const Snapshot small{crop(padded(opening()), 10, 0, 10, 40), 31, 9, inactive_title()};
+  const Snapshot small{inactive_view(crop(padded(opening()), 10, 0, 10, 40), 10), 31, 9,
+                       inactive_title()};
   ASSERT_EQ(pane.wait_for(small), small);
   pane.resize(100, 30);
   ASSERT_EQ(pane.wait_for(inactive), inactive);

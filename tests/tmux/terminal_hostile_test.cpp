@@ -38,19 +38,6 @@ pid_t pid_in(const TempDir& dir, const std::string& file) {
   return static_cast<pid_t>(std::stol(text));
 }
 
-// Every key of a whole game, typed ahead at the opening screen: 31 turns that stake
-// nothing and leave the market at once.
-std::vector<std::string> whole_game() {
-  std::vector<std::string> keys = {"Enter"};
-  for (int turn = 0; turn < 31; ++turn) keys.insert(keys.end(), {"0 0", "Enter", "6", "Enter"});
-  return keys;
-}
-
-const Snapshot& first_question() {
-  static const Snapshot s{padded(stake(1, 10, 0, 30)), 0, 8, running_title()};
-  return s;
-}
-
 TEST(TerminalHostile, OtherWaysOutLeaveTheTerminalAsItWasFound) {
   const struct {
     const char* what;
@@ -59,15 +46,15 @@ TEST(TerminalHostile, OtherWaysOutLeaveTheTerminalAsItWasFound) {
     const char* close;              // typed to the inactive console instead
     const char* status;
   } cases[] = {
-      {"the final score, then Enter", whole_game(), 0, "Enter", "0\n"},
+      {"the final score, then Enter", whole_game_keys(), 0, "Enter", "0\n"},
       {"Ctrl+\\ at a question, then q", {"Enter", "C-\\"}, 0, "q", "255\n"},
       {"Ctrl+Z at a question, then Escape", {"Enter", "C-z"}, 0, "Escape", "255\n"},
       {"SIGHUP once a break has made the console inactive", {"C-c"}, SIGHUP, nullptr, "255\n"},
       {"SIGTERM once a break has made the console inactive", {"C-c"}, SIGTERM, nullptr, "255\n"},
-      {"SIGHUP once the final score has made the console inactive", whole_game(), SIGHUP, nullptr,
-       "0\n"},
-      {"SIGTERM once the final score has made the console inactive", whole_game(), SIGTERM, nullptr,
-       "0\n"},
+      {"SIGHUP once the final score has made the console inactive", whole_game_keys(), SIGHUP,
+       nullptr, "0\n"},
+      {"SIGTERM once the final score has made the console inactive", whole_game_keys(), SIGTERM,
+       nullptr, "0\n"},
       {"a crash once the console is inactive", {"Enter", "C-z"}, SIGSEGV, nullptr, "139\n"},
   };
   for (const auto& c : cases) {
@@ -123,7 +110,7 @@ exec sleep 600
   } cases[] = {
       {"at a question", {"Enter"}, false, 255},
       {"inactive after a break", {"Enter", "C-c"}, true, 255},
-      {"inactive after the final score", whole_game(), true, 0},
+      {"inactive after the final score", whole_game_keys(), true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,7 +139,7 @@ exec sleep 600
           pane.wait_until([](const Snapshot& s) { return s.title == inactive_title(); }).title,
           inactive_title());
     } else {
-      ASSERT_EQ(pane.wait_for(first_question()), first_question());
+      ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());
     }
     const auto running = process_facts::stat(game);
     ASSERT_TRUE(running);
@@ -173,7 +160,7 @@ TEST(TerminalHostile, ResizesWhileALineIsTypedKeepTheViewOnTheCursor) {
   Pane pane(game_command());
   ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
   pane.keys({"Enter"});
-  ASSERT_EQ(pane.wait_for(first_question()), first_question());
+  ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());
 
   const Rows question = stake(1, 10, 0, 30);
   const struct {
@@ -238,7 +225,7 @@ TEST(TerminalHostile, HugePastedLineTakesOnlyWhatALineHolds) {
   ASSERT_GT(game, 0);
   ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
   pane.keys({"Enter"});
-  ASSERT_EQ(pane.wait_for(first_question()), first_question());
+  ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());
   const long before_kib = process_facts::memory_kib(game, "VmHWM");
   ASSERT_GT(before_kib, 0);
 
@@ -277,7 +264,7 @@ TEST(TerminalHostile, TerminalLargerThanCursesIsToldOfScrollsRight) {
     ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
     pane.keys({"Enter"});
     if (c.resized) {
-      ASSERT_EQ(pane.wait_for(first_question()), first_question());
+      ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());
       pane.resize(kCols, kRows);
     }
     const Snapshot question{padded(stake(1, 10, 0, 30), kRows), 0, 8, running_title()};

@@ -1,0 +1,214 @@
+#include "key_decoder.hpp"
+
+#include <algorithm>
+
+#include "ecma48.hpp"
+
+namespace console::terminal_keys {
+namespace {
+
+using namespace ecma48;
+
+// A byte that stands for no character: one that begins no UTF-8 sequence, or any byte
+// past ASCII without UTF-8. It can be part of a control string, nothing else.
+constexpr char32_t kNoCharacter = 0x110000;
+// The longest sequence whose units are kept, for the key strings and the extended
+// encodings; a longer one is still consumed whole.
+constexpr std::size_t kMaxKept = 64;
+
+// A key string's bytes as the decoder sees them arrive.
+std::u32string units_of(const std::string& bytes, bool utf8) {
+  std::u32string out;
+  std::string_view rest(bytes);
+  while (!rest.empty()) {
+    const auto byte = static_cast<unsigned char>(rest.front());
+    char32_t c = 0;
+    const std::size_t len = utf8 ? utf8::decode(rest, c) : (byte < 0x80 ? 1 : 0);
+    if (len > 0) {
+      out += byte < 0x80 ? char32_t(byte) : c;
+      rest.remove_prefix(len);
+    } else {
+      out += is_c1(byte) ? char32_t(byte) : kNoCharacter;
+      rest.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
+// Whether a key string may be taken: a byte that types or edits on its own must keep
+// its meaning, and a string that begins with one could only delay or swallow it.
+bool may_begin_key_string(char32_t u) {
+  return u == kEscape || is_c1(u) || (u < 0x20 && !typed(u));
+}
+
+}  // namespace
+
+Decoder::Decoder(bool utf8, const std::vector<std::string>& key_strings) : utf8_(utf8) {
+  for (const std::string& s : key_strings) {
+    std::u32string units = units_of(s, utf8);
+    if (units.size() < 2 || units.size() > kMaxKept || !may_begin_key_string(units[0])) continue;
+    key_strings_.push_back(std::move(units));
+  }
+  std::sort(key_strings_.begin(), key_strings_.end());
+  key_strings_.erase(std::unique(key_strings_.begin(), key_strings_.end()), key_strings_.end());
+}
+
+void Decoder::feed(unsigned char byte, std::vector<Key>& out) {
+  if (state_ == State::mouse) {
+    mouse_byte(byte, out);
+    return;
+  }
+  if (!utf8_) {
+    unit(byte < 0x80 || is_c1(byte) ? char32_t(byte) : kNoCharacter, out);
+    return;
+  }
+  // A C1 control sent as a byte of its own, by a terminal that sends 8-bit controls.
+  if (!text_.midway() && is_c1(byte)) {
+    unit(byte, out);
+    return;
+  }
+  if (const std::optional<char32_t> c = text_.feed(byte)) {
+    unit(*c, out);
+  } else if (!text_.midway()) {
+    unit(kNoCharacter, out);
+  }
+}
+
+void Decoder::expire(std::vector<Key>& out) {
+  text_.reset();
+  switch (state_) {
+    case State::ground:
+      return;
+    case State::escape:
+      end({Key{Key::Kind::escape, 0}}, out);
+      return;
+    default:
+      if (settled_length_ > 0) {
+        settle(out);
+      } else {
+        reset();
+      }
+      return;
+  }
+}
+
+void Decoder::reset() {
+  text_.reset();
+  state_ = State::ground;
+  sequence_.clear();
+  overflowed_ = false;
+  settled_length_ = 0;
+  settled_keys_.clear();
+  mouse_left_ = 0;
+  mouse_continuation_ = false;
+}
+
+void Decoder::unit(char32_t u, std::vector<Key>& out) {
+  if (state_ == State::ground) {
+    begin(u, out);
+    return;
+  }
+  if (sequence_.size() < kMaxKept) {
+    sequence_ += u;
+  } else {
+    overflowed_ = true;
+  }
+  // The description's key strings come first: a whole one ends the sequence unless a
+  // longer one may still follow.
+  const auto [whole, longer] = overflowed_ ? Match{} : match();
+  if (whole && !longer) {
+    end(key_string_meaning(), out);
+    return;
+  }
+  if (whole) {
+    settled_length_ = sequence_.size();
+    settled_keys_ = key_string_meaning();
+  }
+  if (state_ == State::key_string) {
+    if (!longer) settle(out);
+    return;
+  }
+  Step s = step(u);
+  switch (s.kind) {
+    case Step::Kind::goes_on:
+      return;
+    case Step::Kind::ended:
+      if (longer) {
+        settled_length_ = sequence_.size();
+        settled_keys_ = std::move(s.keys);
+        state_ = State::key_string;
+        return;
+      }
+      end(std::move(s.keys), out);
+      return;
+    case Step::Kind::broken:
+      if (longer) {
+        if (settled_length_ == 0) settled_length_ = sequence_.size() - s.retaken.size();
+        state_ = State::key_string;
+        return;
+      }
+      if (settled_length_ > 0) {
+        settle(out);
+        return;
+      }
+      end(std::move(s.keys), out);
+      retake(s.retaken, out);
+      return;
+  }
+}
+
+void Decoder::begin(char32_t u, std::vector<Key>& out) {
+  sequence_.assign(1, u);
+  if (u == kEscape) {
+    state_ = State::escape;
+  } else if (u == kCsi) {
+    state_ = State::csi;
+  } else if (u == kSs3) {
+    state_ = State::ss3;
+  } else if (begins_string(u)) {
+    state_ = State::control_string;
+  } else if ((u < 0x20 || is_c1(u)) && may_begin_key_string(u) && match().longer) {
+    // A control byte that types nothing, and begins a key string of the description.
+    state_ = State::key_string;
+    settled_length_ = 1;
+  } else {
+    sequence_.clear();
+    if (const std::optional<Key> k = typed(u)) out.push_back(*k);
+  }
+}
+
+void Decoder::end(std::vector<Key> keys, std::vector<Key>& out) {
+  reset();
+  out.insert(out.end(), keys.begin(), keys.end());
+}
+
+void Decoder::settle(std::vector<Key>& out) {
+  std::vector<Key> keys = std::move(settled_keys_);
+  const std::u32string rest = sequence_.substr(std::min(settled_length_, sequence_.size()));
+  end(std::move(keys), out);
+  retake(rest, out);
+}
+
+void Decoder::retake(const std::u32string& units, std::vector<Key>& out) {
+  for (char32_t u : units) unit(u, out);
+}
+
+Decoder::Match Decoder::match() const {
+  const auto it = std::lower_bound(key_strings_.begin(), key_strings_.end(), sequence_);
+  const bool whole = it != key_strings_.end() && *it == sequence_;
+  const auto next = whole ? it + 1 : it;
+  return {whole, next != key_strings_.end() && next->starts_with(sequence_)};
+}
+
+std::vector<Key> Decoder::key_string_meaning() const {
+  const bool ss3 = (sequence_.size() == 3 && sequence_[0] == kEscape && sequence_[1] == 'O') ||
+                   (sequence_.size() == 2 && sequence_[0] == kSs3);
+  if (ss3) {
+    if (const std::optional<char32_t> c = keypad_character(sequence_.back())) {
+      if (const std::optional<Key> k = typed(*c)) return {*k};
+    }
+  }
+  return {};
+}
+
+}  // namespace console::terminal_keys

@@ -1,0 +1,42 @@
+#include "terminal_modes.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace console::terminal {
+
+FoundModes modes_now(int in_fd, int out_fd) {
+  FoundModes out;
+  termios modes{};
+  if (tcgetattr(in_fd, &modes) == 0) out.push_back({in_fd, modes});
+  struct stat in {
+  }, other{};
+  const bool same =
+      fstat(in_fd, &in) == 0 && fstat(out_fd, &other) == 0 && in.st_rdev == other.st_rdev;
+  if (!same && tcgetattr(out_fd, &modes) == 0) out.push_back({out_fd, modes});
+  return out;
+}
+
+termios program_modes(const termios& found) {
+  termios t = found;
+  t.c_iflag &= ~(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+  t.c_oflag &= ~OPOST;
+  t.c_lflag &= ~(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+void set_modes(const FoundModes& modes, bool program) {
+  for (const EmergencyReset::Modes& m : modes) {
+    const termios t = program ? program_modes(m.modes) : m.modes;
+    tcsetattr(m.fd, TCSANOW, &t);
+  }
+}
+
+bool in_foreground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
+}
+
+}  // namespace console::terminal

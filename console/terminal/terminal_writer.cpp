@@ -1,0 +1,112 @@
+#include "terminal_writer.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+namespace console::terminal {
+namespace {
+
+// What one write() is given; after SIGHUP or SIGTERM, on a description that blocks, the
+// smaller piece that a terminal has room for once POLLOUT says it has any.
+constexpr std::size_t kPiece = 4096;
+constexpr std::size_t kSmallPiece = 256;
+
+// The terminal behind `fd` opened afresh for writing, non-blocking; -1 where the system
+// does not let it (no /proc, a terminal that belongs to another user).
+int open_again(int fd) {
+  struct stat shared {};
+  if (fstat(fd, &shared) != 0 || !S_ISCHR(shared.st_mode)) return -1;
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int again = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (again < 0) return -1;
+  struct stat own {};
+  if (fstat(again, &own) != 0 || own.st_rdev != shared.st_rdev) {
+    ::close(again);
+    return -1;
+  }
+  return again;
+}
+
+}  // namespace
+
+TerminalWriter::TerminalWriter(int out_fd, const WakePipe& wake) : wake_(wake) {
+  fd_ = open_again(out_fd);
+  own_ = fd_ >= 0;
+  if (!own_) fd_ = fcntl(out_fd, F_DUPFD_CLOEXEC, 0);
+}
+
+TerminalWriter::~TerminalWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TerminalWriter::drop() {
+  queue_.clear();
+  sent_ = 0;
+}
+
+TerminalWriter::Outcome TerminalWriter::flush(Wait how) {
+  using Clock = std::chrono::steady_clock;
+  const auto patience = std::chrono::milliseconds(kGiveUpMs);
+  auto give_up = Clock::now() + patience;
+  while (sent_ < queue_.size()) {
+    std::size_t piece = kPiece;
+    if (how.ending) {
+      // Only what poll() says there is room for, within kGiveUpMs of the last progress.
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
+      const Room room =
+          left.count() > 0 ? wait_for_room(static_cast<int>(left.count())) : Room::none;
+      if (room == Room::woken) continue;
+      if (room != Room::ready) {
+        drop();
+        return room == Room::gone ? Outcome::gone : Outcome::ended;
+      }
+      // A description that blocks may have room for less than a piece.
+      if (!own_) piece = kSmallPiece;
+    }
+    const ssize_t n = ::write(fd_, queue_.data() + sent_, std::min(queue_.size() - sent_, piece));
+    if (n > 0) {
+      sent_ += static_cast<std::size_t>(n);
+      give_up = Clock::now() + patience;
+      continue;
+    }
+    if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      drop();
+      return Outcome::gone;
+    }
+    if (how.ending) continue;
+    // The terminal takes nothing for now, or a signal has come.
+    if (hang_up_came()) {
+      drop();
+      return Outcome::ended;
+    }
+    if (how.interrupt_ends && interrupt_came()) return Outcome::interrupted;
+    if (n < 0 && errno == EINTR) continue;
+    if (wait_for_room(-1) == Room::gone) {
+      drop();
+      return Outcome::gone;
+    }
+  }
+  drop();
+  return Outcome::written;
+}
+
+// Sleeps until the terminal has room, a signal has come, or `timeout_ms` has passed
+// (-1: no time limit).
+TerminalWriter::Room TerminalWriter::wait_for_room(int timeout_ms) {
+  pollfd fds[2] = {{fd_, POLLOUT, 0}, {wake_.read_fd(), POLLIN, 0}};
+  const int ready = poll(fds, 2, timeout_ms);
+  if (ready < 0) return errno == EINTR || errno == EAGAIN ? Room::woken : Room::gone;
+  if (ready == 0) return Room::none;
+  if (fds[1].revents & POLLIN) wake_.drain();
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Room::gone;
+  return fds[0].revents & POLLOUT ? Room::ready : Room::woken;
+}
+
+}  // namespace console::terminal

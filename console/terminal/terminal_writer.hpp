@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "signals.hpp"
+
+namespace console::terminal {
+
+// Bytes to the terminal, sent without ever waiting in a way that a signal or a hang-up
+// cannot end: the terminal is written through a description of its own, non-blocking
+// (opened afresh where the system lets it, so that the shell's stays as it is), and a
+// terminal that takes nothing for now is waited for in poll(), which the signals' wake
+// pipe and a hang-up end. Where the terminal cannot be opened afresh the shared
+// description is written as it is, a blocking write ending at the next signal.
+class TerminalWriter {
+ public:
+  TerminalWriter(int out_fd, const WakePipe& wake);
+  ~TerminalWriter();
+  TerminalWriter(const TerminalWriter&) = delete;
+  TerminalWriter& operator=(const TerminalWriter&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  // The descriptor written, for a signal handler's emergency reset.
+  int fd() const { return fd_; }
+
+  void add(std::string_view bytes) { queue_.append(bytes); }
+  // Forgets what has not gone out.
+  void drop();
+
+  enum class Outcome {
+    written,      // everything is on its way to the terminal
+    interrupted,  // SIGINT came while the terminal took nothing, and `how` lets it end the wait
+    ended,        // SIGHUP or SIGTERM came while the terminal took nothing; the rest is dropped
+    gone,         // the terminal has hung up; the rest is dropped
+  };
+  struct Wait {
+    bool interrupt_ends = false;
+    // The program is ending after SIGHUP or SIGTERM: a terminal that takes nothing for
+    // kGiveUpMs is given up.
+    bool ending = false;
+  };
+  static constexpr int kGiveUpMs = 1000;
+
+  // Sends what has been added, waiting for the terminal as `how` says.
+  Outcome flush(Wait how);
+
+ private:
+  enum class Room { ready, woken, none, gone };
+  Room wait_for_room(int timeout_ms);
+
+  int fd_ = -1;
+  bool own_ = false;
+  const WakePipe& wake_;
+  std::string queue_;
+  std::size_t sent_ = 0;
+};
+
+}  // namespace console::terminal
