@@ -25,6 +25,7 @@ class TerminalWriter {
   int fd() const { return fd_; }
 
   void add(std::string_view bytes) { queue_.append(bytes); }
+  bool has_bytes() const { return sent_ < queue_.size(); }
   // Forgets what has not gone out.
   void drop();
 

@@ -45,8 +45,9 @@ void set_size(int fd, int cols, int rows) {
 }
 
 // The caller's environment without anything that tells a program about a terminal or
-// a locale, then the terminal's and the locale's names.
-std::vector<std::string> environment() {
+// a locale, then the terminal's and the locale's names and `extra`.
+std::vector<std::string> environment(const std::string& term,
+                                     const std::vector<std::string>& extra) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view var(*e);
@@ -57,33 +58,37 @@ std::vector<std::string> environment() {
     }
     env.emplace_back(var);
   }
-  env.emplace_back("TERM=xterm-256color");
+  env.emplace_back("TERM=" + term);
   env.emplace_back("LANG=C.UTF-8");
+  env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
 
 }  // namespace
 
-PtyProgram::PtyProgram(const std::string& path, int cols, int rows, bool controlling_terminal) {
+PtyProgram::PtyProgram(const std::string& path, const PtyOptions& options) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
     throw std::runtime_error("cannot open a pseudo-terminal");
   }
   const char* slave_name = ptsname(master_);
   if (slave_name == nullptr) throw std::runtime_error("ptsname failed");
-  const std::string slave(slave_name);
-  set_size(master_, cols, rows);
+  slave_ = slave_name;
+  set_size(master_, options.cols, options.rows);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
   // Everything the child needs is made before fork: after it, only calls that are safe
   // in a child of a process that may have threads.
-  std::vector<std::string> env = environment();
+  std::vector<std::string> env = environment(options.term, options.environment);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string exe = path;
   char* argv[] = {exe.data(), nullptr};
-  const int open_flags = O_RDWR | (controlling_terminal ? 0 : O_NOCTTY);
+  const bool controlling = options.controlling_terminal;
+  const int open_flags = O_RDWR | (controlling ? 0 : O_NOCTTY) | (options.nonblocking ? O_NONBLOCK : 0);
+  const std::string slave = slave_;
+  const rlimit no_core{0, 0};
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -91,12 +96,15 @@ PtyProgram::PtyProgram(const std::string& path, int cols, int rows, bool control
     setsid();
     const int fd = open(slave.c_str(), open_flags);
     if (fd < 0) _exit(126);
-    if (controlling_terminal && ioctl(fd, TIOCSCTTY, 0) != 0) _exit(126);
+    if (controlling && ioctl(fd, TIOCSCTTY, 0) != 0) _exit(126);
     // Signals as a fresh program finds them, whatever the test runner had.
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGWINCH}) signal(sig, SIG_DFL);
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+    }
+    setrlimit(RLIMIT_CORE, &no_core);
     dup2(fd, STDIN_FILENO);
     dup2(fd, STDOUT_FILENO);
     dup2(fd, STDERR_FILENO);
@@ -172,6 +180,33 @@ void PtyProgram::type(std::string_view bytes) {
 void PtyProgram::resize(int cols, int rows) {
   sleeps_before_ = process_facts::sleeps(pid_);
   set_size(master_, cols, rows);
+}
+
+void PtyProgram::type_unread(std::string_view bytes) {
+  sleeps_before_ = process_facts::sleeps(pid_);
+  while (!bytes.empty()) {
+    const ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void PtyProgram::stop_output(bool stopped) {
+  const int fd = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + slave_);
+  const int rc = tcflow(fd, stopped ? TCOOFF : TCOON);
+  close(fd);
+  if (rc != 0) throw std::runtime_error("tcflow failed");
+}
+
+termios PtyProgram::modes() const {
+  termios t{};
+  const int fd = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + slave_);
+  const int rc = tcgetattr(fd, &t);
+  close(fd);
+  if (rc != 0) throw std::runtime_error("tcgetattr failed");
+  return t;
 }
 
 bool PtyProgram::settle() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Runs a program on a pseudo-terminal of the test's own and reads back every byte the
 // program writes to it: what a terminal would be sent, before any terminal has
@@ -19,16 +21,31 @@ struct Ended {
   long cpu_ticks = 0;  // user and system time, in clock ticks (sysconf(_SC_CLK_TCK))
 };
 
+// The terminal a program is started on.
+struct PtyOptions {
+  int cols = 80;
+  int rows = 25;
+  // The program leads a session of its own with the terminal as its controlling
+  // terminal, as a shell started by a terminal emulator does: a change of size sends it
+  // SIGWINCH and a hang-up sends it SIGHUP. Without it the terminal is only its
+  // standard input, output and error: the program learns that the terminal has gone
+  // only from reading it.
+  bool controlling_terminal = true;
+  std::string term = "xterm-256color";
+  // NAME=value, besides TERM and LANG.
+  std::vector<std::string> environment = {};
+  // The terminal's descriptor left non-blocking, as another program may leave it.
+  bool nonblocking = false;
+};
+
 class PtyProgram {
  public:
-  // Starts `path` on a new terminal of cols x rows, with TERM=xterm-256color and
-  // LANG=C.UTF-8 (no LC_* variables, no LINES or COLUMNS). With
-  // `controlling_terminal`, the program leads a session of its own with the terminal
-  // as its controlling terminal, as a shell started by a terminal emulator does: a
-  // change of size sends it SIGWINCH and a hang-up sends it SIGHUP. Without it the
-  // terminal is only its standard input, output and error: the program learns that
-  // the terminal has gone only from reading it.
-  PtyProgram(const std::string& path, int cols, int rows, bool controlling_terminal = true);
+  // Starts `path` on a new terminal as `options` say, with LANG=C.UTF-8 (no LC_*
+  // variables, no LINES or COLUMNS, no TERMINFO), every signal at its default action
+  // and no core dumps.
+  PtyProgram(const std::string& path, const PtyOptions& options);
+  PtyProgram(const std::string& path, int cols, int rows, bool controlling_terminal = true)
+      : PtyProgram(path, PtyOptions{cols, rows, controlling_terminal}) {}
   // Ends the program if it still runs (SIGKILL to its pid) and waits for it.
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
@@ -46,6 +63,13 @@ class PtyProgram {
   // Types `bytes`, in pieces as the terminal takes them, reading the program's output
   // meanwhile so that neither side waits for the other.
   void type(std::string_view bytes);
+  // Types what the terminal takes of `bytes` at once, reading nothing.
+  void type_unread(std::string_view bytes);
+  // Stops the terminal's output (tcflow TCOOFF, as Ctrl+S does with flow control on),
+  // or starts it again.
+  void stop_output(bool stopped);
+  // The terminal's modes as they are now.
+  termios modes() const;
   // Gives the terminal a new size, as a terminal emulator does when its window is
   // resized.
   void resize(int cols, int rows);
@@ -64,6 +88,7 @@ class PtyProgram {
   // Reads what is there within `timeout_ms`; false once the terminal gives nothing more.
   bool read_some(int timeout_ms);
 
+  std::string slave_;
   int master_ = -1;
   pid_t pid_ = -1;
   bool reaped_ = false;

@@ -28,7 +28,7 @@ TEST(TerminalExit, TerminalIsLeftAsItWasFound) {
     const char* key;    // typed at the opening screen, or none
     int signal;         // sent to the game instead, or 0
     const char* close;  // closes the inactive console, or none when there is none
-    const char* status;
+    std::string status;
   } cases[] = {
       {"Ctrl+C, then Enter", "C-c", 0, "Enter", "255\n"},
       {"Ctrl+D, then q", "C-d", 0, "q", "255\n"},
@@ -36,6 +36,15 @@ TEST(TerminalExit, TerminalIsLeftAsItWasFound) {
       {"SIGTERM ends it at once", nullptr, SIGTERM, nullptr, "255\n"},
       {"SIGHUP ends it at once", nullptr, SIGHUP, nullptr, "255\n"},
       {"a crash", nullptr, SIGSEGV, nullptr, "139\n"},
+      {"SIGQUIT", nullptr, SIGQUIT, nullptr, "131\n"},
+      {"SIGPIPE", nullptr, SIGPIPE, nullptr, "141\n"},
+      {"SIGSTKFLT", nullptr, SIGSTKFLT, nullptr, "144\n"},
+      {"SIGIO", nullptr, SIGIO, nullptr, "157\n"},
+      {"SIGPWR", nullptr, SIGPWR, nullptr, "158\n"},
+      {"the first real-time signal", nullptr, SIGRTMIN, nullptr,
+       std::to_string(128 + SIGRTMIN) + "\n"},
+      {"the last real-time signal", nullptr, SIGRTMAX, nullptr,
+       std::to_string(128 + SIGRTMAX) + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
