@@ -86,7 +86,8 @@ PtyProgram::PtyProgram(const std::string& path, const PtyOptions& options) {
   std::string exe = path;
   char* argv[] = {exe.data(), nullptr};
   const bool controlling = options.controlling_terminal;
-  const int open_flags = O_RDWR | (controlling ? 0 : O_NOCTTY) | (options.nonblocking ? O_NONBLOCK : 0);
+  const int open_flags =
+      O_RDWR | (controlling ? 0 : O_NOCTTY) | (options.nonblocking ? O_NONBLOCK : 0);
   const std::string slave = slave_;
   const rlimit no_core{0, 0};
 

@@ -1,0 +1,172 @@
+// The game under a shell with job control: stopped from outside and brought back with
+// fg, suspended with SIGTSTP while keys are typed ahead, and started in the background.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "game_screens.hpp"
+#include "interactive_shell.hpp"
+#include "process_facts.hpp"
+#include "tmux_driver.hpp"
+
+namespace {
+
+using namespace game_screens;
+using interactive_shell::pane_shows_row_starting;
+using tmux_driver::eventually;
+using tmux_driver::Pane;
+using tmux_driver::Snapshot;
+using tmux_driver::TempDir;
+
+// The pid the game's command line wrote, once it is there.
+pid_t game_pid(const TempDir& dir) {
+  std::string text;
+  if (!eventually([&] {
+        text = dir.read("pid");
+        return !text.empty() && text.back() == '\n';
+      })) {
+    return -1;
+  }
+  return static_cast<pid_t>(std::stol(text));
+}
+
+// The local modes of the pane's terminal: whether it edits lines, echoes and turns keys
+// into signals itself.
+tcflag_t local_modes(Pane& pane) {
+  const int fd = open(pane.format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  termios t{};
+  const bool ok = fd >= 0 && tcgetattr(fd, &t) == 0;
+  if (fd >= 0) close(fd);
+  return ok ? t.c_lflag & (ICANON | ECHO | ISIG) : ~tcflag_t(0);
+}
+
+// Breaks the game off and closes the inactive console, once it is there.
+void break_and_close(Pane& pane) {
+  pane.keys({"C-c"});
+  pane.wait_until([](const Snapshot& s) { return s.title == inactive_title(); });
+  pane.keys({"q"});
+}
+
+// The game started from the shell, at its first question.
+pid_t start_at_first_question(Pane& pane, const TempDir& dir) {
+  pane.keys({interactive_shell::game_line(GAMBERI_EXE), "Enter"});
+  const pid_t game = game_pid(dir);
+  if (pane.wait_for(opening_screen()) != opening_screen()) return -1;
+  pane.keys({"Enter"});
+  if (pane.wait_for(first_question_screen()) != first_question_screen()) return -1;
+  return game;
+}
+
+TEST(TerminalJobControl, StoppedFromOutsideThenFgPutsModesBackAndRedraws) {
+  for (int sig : {SIGSTOP, SIGTTOU, SIGTTIN}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    Pane pane(interactive_shell::command(), 80, 25, dir.path());
+    ASSERT_TRUE(pane_shows_row_starting(pane, "$"));
+    const pid_t game = start_at_first_question(pane, dir);
+    ASSERT_GT(game, 0);
+    ASSERT_EQ(kill(game, sig), 0);
+    ASSERT_TRUE(pane_shows_row_starting(pane, "[1]+  Stopped"));
+    pane.keys({"fg", "Enter"});
+
+    // The game's screen, all of it and nothing of the shell's, and its own modes.
+    ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());
+    EXPECT_EQ(local_modes(pane), 0u);
+    // A Tab the terminal would have moved the cursor for, and Ctrl+\ that would have
+    // been SIGQUIT, reach the game: the Tab is ignored, the break ends the game.
+    pane.keys({"5", "Tab", "C-\\"});
+    const Snapshot inactive{inactive_view(stake(1, 10, 0, 30) + Rows{"5"}), 1, 8, inactive_title()};
+    ASSERT_EQ(pane.wait_for(inactive), inactive);
+    pane.keys({"q"});
+    ASSERT_TRUE(eventually([&] { return process_facts::ended(game); }));
+    pane.keys({"echo status=$?", "Enter"});
+    EXPECT_TRUE(pane_shows_row_starting(pane, "status=255"));
+  }
+}
+
+TEST(TerminalJobControl, NoKeyIsLostAcrossASuspension) {
+  TempDir dir;
+  Pane pane(interactive_shell::command(), 80, 25, dir.path());
+  ASSERT_TRUE(pane_shows_row_starting(pane, "$"));
+  const std::string shell_state = pane.format("#{alternate_on} #{pane_title}");
+  const tcflag_t shell_modes = local_modes(pane);
+  const pid_t game = start_at_first_question(pane, dir);
+  ASSERT_GT(game, 0);
+  ASSERT_EQ(kill(game, SIGTSTP), 0);
+  // The shell has its terminal back while the game is stopped: its screen and modes.
+  ASSERT_TRUE(pane_shows_row_starting(pane, "[1]+  Stopped"));
+  EXPECT_EQ(pane.format("#{alternate_on} #{pane_title}"), shell_state);
+  EXPECT_EQ(local_modes(pane), shell_modes);
+
+  // fg and the answer in one burst: the shell takes its line, the game the rest.
+  pane.keys({"fg", "Enter", "77"});
+  const Snapshot typed{padded(stake(1, 10, 0, 30) + Rows{"77"}), 2, 8, running_title()};
+  ASSERT_EQ(pane.wait_for(typed), typed);
+  // 77 shrimps of 10 cannot be staked.
+  pane.keys({"Enter", "0", "Enter"});
+  EXPECT_TRUE(pane_shows_row_starting(pane, "Non puoi mettere in gioco"));
+  break_and_close(pane);
+  EXPECT_TRUE(eventually([&] { return process_facts::ended(game); }));
+}
+
+TEST(TerminalJobControl, InTheBackgroundTheGameNeitherDrawsNorSpins) {
+  TempDir dir;
+  Pane pane(interactive_shell::command(), 80, 25, dir.path());
+  ASSERT_TRUE(pane_shows_row_starting(pane, "$"));
+  const tcflag_t shell_modes = local_modes(pane);
+  // Started in the background of a shell that keeps SIGTTIN and SIGTTOU from stopping
+  // it: its reads of the terminal fail with EIO for as long as it stays there.
+  pane.keys({"(trap '' TTIN TTOU; " + interactive_shell::game_line(GAMBERI_EXE) + ") &", "Enter"});
+  const pid_t game = game_pid(dir);
+  ASSERT_GT(game, 0);
+  ASSERT_TRUE(eventually([&] { return process_facts::waits_for_input(game); }));
+  const auto waiting = process_facts::stat(game);
+  ASSERT_TRUE(waiting);
+
+  // Typing at the shell wakes the game, whose read fails: that is the end of its input.
+  pane.keys({"echo ciao", "Enter"});
+  ASSERT_TRUE(eventually([&] { return process_facts::ended(game); }));
+  if (const auto ended = process_facts::stat(game)) {
+    EXPECT_LE(ended->cpu_ticks - waiting->cpu_ticks, process_facts::kEndingCpuTicks);
+  }
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane_shows_row_starting(pane, "[1]+  Exit 255"));
+  // Nothing of the game's ever reached the shell's screen.
+  const Snapshot shell = pane.snapshot();
+  for (const std::string& row : shell.rows) {
+    EXPECT_EQ(row.find("Premere"), std::string::npos) << row;
+    EXPECT_EQ(row.find("Quendarvolis"), std::string::npos) << row;
+  }
+  EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+  EXPECT_EQ(local_modes(pane), shell_modes);
+}
+
+TEST(TerminalJobControl, StartedInTheBackgroundItStopsAtItsFirstReadAndFgBringsIt) {
+  TempDir dir;
+  Pane pane(interactive_shell::command(), 80, 25, dir.path());
+  ASSERT_TRUE(pane_shows_row_starting(pane, "$"));
+  pane.keys({interactive_shell::game_line(GAMBERI_EXE) + " &", "Enter"});
+  const pid_t game = game_pid(dir);
+  ASSERT_GT(game, 0);
+  pane.keys({"echo ciao", "Enter"});
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane_shows_row_starting(pane, "[1]+  Stopped"));
+  EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+
+  pane.keys({"fg", "Enter"});
+  ASSERT_EQ(pane.wait_for(opening_screen()), opening_screen());
+  EXPECT_EQ(local_modes(pane), 0u);
+  pane.keys({"Enter"});
+  ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());
+  break_and_close(pane);
+  ASSERT_TRUE(eventually([&] { return process_facts::ended(game); }));
+  pane.keys({"echo status=$?", "Enter"});
+  EXPECT_TRUE(pane_shows_row_starting(pane, "status=255"));
+}
+
+}  // namespace
