@@ -265,6 +265,10 @@ std::vector<std::string> Pane::rows() {
   return rows;
 }
 
+std::vector<std::string> Pane::rows_with_attributes() {
+  return split_lines(run({"capture-pane", "-p", "-e", "-t", "game"}));
+}
+
 Snapshot Pane::snapshot() {
   Snapshot s;
   s.rows = rows();

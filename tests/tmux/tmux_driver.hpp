@@ -61,6 +61,9 @@ class Pane {
 
   Snapshot snapshot();
   std::vector<std::string> rows();
+  // The rows with the escape sequences that give their cells' attributes (reverse
+  // video: ESC [ 7 m), as capture-pane -e writes them.
+  std::vector<std::string> rows_with_attributes();
   // A tmux format string, expanded for the pane (`display -p`).
   std::string format(const std::string& f);
 
