@@ -102,6 +102,17 @@ std::string capability(const char* name) {
 
 bool can_place_cursor() { return !capability("cup").empty(); }
 
+std::string why_curses_refused(const std::string& term, int fd) {
+  int error = 0;
+  if (setupterm(term.c_str(), fd, &error) != OK) {
+    return "TERM=" + term + " names no terminal description that can be loaded";
+  }
+  const bool places_cursor = can_place_cursor();
+  del_curterm(cur_term);
+  return places_cursor ? "curses cannot start on TERM=" + term
+                       : "TERM=" + term + " cannot place the cursor";
+}
+
 std::optional<std::string> misleading_capability() {
   std::optional<std::string> found;
   // Only standard capabilities are ever evaluated by curses or by us; extended ones

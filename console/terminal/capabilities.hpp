@@ -16,6 +16,10 @@ std::string capability(const char* name);
 // screen.
 bool can_place_cursor();
 
+// Why curses would not start on the terminal `term` names, for the player: looked up
+// afresh, the description loaded and let go again. `fd` is any descriptor.
+std::string why_curses_refused(const std::string& term, int fd);
+
 // The first standard string capability whose parameters would be taken as text where
 // the terminfo language takes numbers (%s, %l): tparm() would read memory that a
 // number points at. Only a few take text (pfkey, pln, dial, ...); any other that asks

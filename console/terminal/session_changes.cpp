@@ -84,15 +84,23 @@ void TerminalSession::push_changes() {
 // only them: a terminal with more rows than curses is told of, whose margins hold all
 // its own rows after a resize, gets margins that say so, and so do `margins_unknown`
 // ones.
-void TerminalSession::fit_size(bool margins_unknown) {
+TerminalSession::Size TerminalSession::size_for_curses() const {
   winsize ws{};
-  if (!window_size(out_fd_, ws) || ws.ws_row == 0 || ws.ws_col == 0) return;
-  const int rows = std::min(static_cast<int>(ws.ws_row), kMaxCursesRows);
-  const int cols = std::min(static_cast<int>(ws.ws_col), kMaxCursesCols);
-  if (rows != LINES || cols != COLS) resizeterm(rows, cols);
+  if (!window_size(out_fd_, ws) || ws.ws_row == 0 || ws.ws_col == 0) return {};
+  return {std::min(static_cast<int>(ws.ws_row), kMaxCursesRows),
+          std::min(static_cast<int>(ws.ws_col), kMaxCursesCols)};
+}
+
+void TerminalSession::fit_size(bool margins_unknown) {
+  const Size size = size_for_curses();
+  if (size.rows == 0) return;
+  if (size.rows != LINES || size.cols != COLS) resizeterm(size.rows, size.cols);
   // Before the first update curses still holds the margins it starts with, unsent.
   if (margins_unknown) doupdate();
-  if (margins_unknown || ws.ws_row > rows) set_margins(rows);
+  winsize ws{};
+  if (margins_unknown || (window_size(out_fd_, ws) && ws.ws_row > size.rows)) {
+    set_margins(size.rows);
+  }
 }
 
 // Scroll margins over the top `rows` rows, sent after all curses has drawn. They put

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "capabilities.hpp"
 #include "curses.hpp"
@@ -34,6 +35,28 @@ bool use_utf8_locale() {
   if (names_utf8(nl_langinfo(CODESET))) return true;
   return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && names_utf8(nl_langinfo(CODESET));
 }
+
+// An environment variable set for as long as this lives, then put back as it was.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 std::string system_error(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
@@ -99,14 +122,20 @@ bool TerminalSession::start(std::string& why_not) {
     why_not = system_error("cannot open the terminal");
     return false;
   }
-  // The size comes from the terminal itself, never from LINES or COLUMNS; curses, which
-  // draws into memory, starts at the size of the description, and fit_size() tells it
-  // the terminal's, at most the largest it takes.
-  use_env(FALSE);
-  screen_ = newterm(nullptr, curses_out_.file(), in_.get());
+  // curses draws into memory and cannot ask the terminal its size: it is told the
+  // terminal's own (at most the largest it takes), or 80x24 where the terminal says it
+  // has none, through the variables it reads for it. Those of the environment, which
+  // may say anything, are put back at once.
+  const Size size = size_for_curses();
+  {
+    const ScopedVariable lines("LINES", std::to_string(size.rows > 0 ? size.rows : 24));
+    const ScopedVariable columns("COLUMNS", std::to_string(size.cols > 0 ? size.cols : 80));
+    use_env(TRUE);
+    screen_ = newterm(nullptr, curses_out_.file(), in_.get());
+  }
   const std::string term = std::getenv("TERM");
   if (screen_ == nullptr) {
-    why_not = "TERM=" + term + " names no terminal description that can be loaded";
+    why_not = why_curses_refused(term, fileno(curses_out_.file()));
     return false;
   }
   live_ = true;
@@ -130,7 +159,7 @@ bool TerminalSession::start(std::string& why_not) {
 
   shows_title_ = has_title();
   alternate_screen_ = !capability("smcup").empty();
-  key_strings_ = key_strings();
+  key_strings_ = terminal::key_strings();
   push_changes();
   // In the background the terminal is the shell's: it is taken when the process comes
   // to the foreground (continued()).

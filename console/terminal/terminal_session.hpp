@@ -67,7 +67,14 @@ class TerminalSession {
   void continued();
 
  private:
+  struct Size {
+    int rows = 0;
+    int cols = 0;
+  };
+
   TerminalSession(int in_fd, int out_fd);
+  // The terminal's size as curses is told of it; 0x0 when the terminal says it has none.
+  Size size_for_curses() const;
   bool start(std::string& why_not);
   void push_changes();
   void take();

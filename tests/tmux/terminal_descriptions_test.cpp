@@ -1,0 +1,188 @@
+// The game under terminal descriptions that bind keys to plain control bytes, that
+// have no title, that cannot place the cursor, and that are hostile.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "compiled_description.hpp"
+#include "game_screens.hpp"
+#include "pty_driver.hpp"
+#include "terminal_state.hpp"
+#include "tmux_driver.hpp"
+#include "wrapped_game.hpp"
+
+namespace {
+
+using namespace game_screens;
+using pty_driver::PtyOptions;
+using pty_driver::PtyProgram;
+using tmux_driver::Pane;
+using tmux_driver::Snapshot;
+using tmux_driver::TempDir;
+
+constexpr const char* kOpeningPrompt = "Premere INVIO per continuare...";
+constexpr const char* kFirstQuestion = "Quanti gamberi vuoi tenere all'interno?";
+
+// tmux's own description, with keys bound as descriptions of other terminals bind them:
+// cursor-left and Backspace to ^H (adm3a, wy50 and some 260 more), suspend to ^Z (linux,
+// putty), F2 to CR, F1 to a string that begins with ^A (the Wyse terminals).
+constexpr const char* kControlKeys =
+    "gamberi-keys|tmux with keys on control bytes,\n"
+    "\tkcub1=^H, kbs=^H, kspd=^Z, kf2=\\r, kf1=^A@\\r, use=tmux-256color,\n";
+
+TEST(TerminalDescriptions, KeysBoundToOneControlByteMeanWhatTheKeyTableSays) {
+  TempDir dir;
+  const std::string terminfo = compiled_description::compile(dir, kControlKeys);
+  const struct {
+    const char* what;
+    std::string env;
+    bool wyse_f1;  // the description knows F1 as ^A @ CR
+  } terms[] = {
+      {"linux, kspd=^Z", "TERM=linux", false},
+      {"putty, kspd=^Z", "TERM=putty", false},
+      {"a description with ^H, ^Z, CR and ^A @ CR bound", terminfo + " TERM=gamberi-keys", true},
+  };
+  for (const auto& t : terms) {
+    SCOPED_TRACE(t.what);
+    Pane pane(t.env + " " + game_command());
+    ASSERT_TRUE(wrapped_game::pane_shows_row(pane, kOpeningPrompt));
+    pane.keys({"Enter"});
+    ASSERT_TRUE(wrapped_game::pane_shows_row(pane, kFirstQuestion));
+    // 12, Backspace as ^H, F1 as a Wyse sends it (nothing), Enter: the line is 1.
+    pane.keys({"12", "C-h"});
+    if (t.wyse_f1) pane.bytes("\x01@\r");
+    pane.keys({"Enter"});
+    const Rows answered = stake(1, 10, 0, 30) + Rows{"1", "Quanti gamberi vuoi tenere fuori?"};
+    ASSERT_EQ(pane.wait_until([&](const Snapshot& s) { return s.rows == padded(answered); }).rows,
+              padded(answered));
+    // Ctrl+Z ends the input: the console turns inactive.
+    pane.keys({"C-z"});
+    const Rows inactive = inactive_view(answered);
+    ASSERT_EQ(pane.wait_until([&](const Snapshot& s) { return s.rows == inactive; }).rows,
+              inactive);
+    pane.keys({"Escape"});
+    EXPECT_EQ(pane.wait_for_exit(), 255);
+  }
+}
+
+// The texts of the OSC sequences in `out`.
+std::vector<std::string> osc_starts(const std::string& out) {
+  std::vector<std::string> found;
+  for (std::size_t at = out.find("\x1b]"); at != std::string::npos;
+       at = out.find("\x1b]", at + 1)) {
+    found.push_back(out.substr(at + 2, 12));
+  }
+  return found;
+}
+
+TEST(TerminalDescriptions, TitleSequencesOnlyWhereTitlesAreShown) {
+  const struct {
+    const char* term;
+    bool titled;
+  } terms[] = {{"vt100", false}, {"vt220", false},       {"linux", false},
+               {"rxvt", false},  {"xterm-mono", false},  {"xterm-256color", true},
+               {"putty", true},  {"tmux-256color", true}};
+  for (const auto& t : terms) {
+    SCOPED_TRACE(t.term);
+    PtyOptions options;
+    options.term = t.term;
+    PtyProgram game(GAMBERI_EXE, options);
+    ASSERT_TRUE(game.read_until_contains(kOpeningPrompt));
+    game.type("\x03");
+    ASSERT_TRUE(game.read_until_contains(kInactiveHint));
+    game.type("\r");
+    ASSERT_TRUE(game.wait());
+    // Neither the title while the game runs, nor the inactive one, nor a title stack.
+    const std::vector<std::string> osc = osc_starts(game.output());
+    EXPECT_EQ(osc.size(), t.titled ? 2u : 0u) << game.output();
+    if (!t.titled) {
+      EXPECT_EQ(terminal_state::left_by(game.output()).titles_pushed, 0);
+      EXPECT_EQ(game.output().find("\x1b[22;"), std::string::npos);
+    }
+  }
+}
+
+TEST(TerminalDescriptions, WithoutCursorAddressingThePlainStreamsAreUsed) {
+  for (const char* term : {"glasstty", "tek4014", "dumb"}) {
+    SCOPED_TRACE(term);
+    PtyOptions options;
+    options.term = term;
+    PtyProgram game(GAMBERI_EXE, options);
+    ASSERT_TRUE(game.read_until_contains(kOpeningPrompt)) << game.output();
+    const std::string& out = game.output();
+    EXPECT_TRUE(
+        out.starts_with("gamberi: the terminal cannot be driven (TERM=" + std::string(term) +
+                        " cannot place the cursor); playing on plain streams\r\n"))
+        << out;
+    // Plain text: no escape sequence at all.
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+  }
+}
+
+TEST(TerminalDescriptions, DescriptionsThatWouldMisleadCursesAreRefused) {
+  // Capabilities that read their numbers as text: tparm() would take the numbers for
+  // addresses. A terminal larger than curses is told of makes the game set margins with
+  // csr itself.
+  const struct {
+    const char* capability;
+    const char* value;
+  } cases[] = {
+      {"csr", "%p1%s%p2%s"},
+      {"cup", "\\E[%p1%s;%p2%sH"},
+      {"hpa", "\\E[%p1%:-10sG"},
+      {"vpa", "\\E[%p1%ld"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.capability) + "=" + c.value);
+    TempDir dir;
+    PtyOptions options{100, 300};
+    options.term = "gamberi-hostile";
+    options.environment = {compiled_description::compile(
+        dir, std::string("gamberi-hostile|misleading,\n\t") + c.capability + "=" + c.value +
+                 ", use=xterm-256color,\n")};
+    PtyProgram game(GAMBERI_EXE, options);
+    ASSERT_TRUE(game.read_until_contains(kOpeningPrompt)) << game.output();
+    EXPECT_TRUE(game.output().starts_with(
+        "gamberi: the terminal cannot be driven (TERM=gamberi-hostile has a description whose " +
+        std::string(c.capability) + " takes text where numbers belong); playing on plain streams"))
+        << game.output();
+    game.hang_up();
+    const auto ended = game.wait();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(ended->status) && WEXITSTATUS(ended->status) == 255) << ended->status;
+  }
+}
+
+TEST(TerminalDescriptions, LongEmergencyResetIsSentWhole) {
+  // A reset far longer than any fixed buffer would have held: 300 SGR resets in rmcup.
+  std::string rmcup = "\\E[?1049l";
+  for (int i = 0; i < 300; ++i) rmcup += "\\E[m";
+  rmcup += "\\E[23;0;0t";
+  TempDir dir;
+  PtyOptions options;
+  options.term = "gamberi-long";
+  options.environment = {compiled_description::compile(
+      dir, "gamberi-long|long reset,\n\trmcup=" + rmcup + ", use=xterm-256color,\n")};
+  PtyProgram game(GAMBERI_EXE, options);
+  ASSERT_TRUE(game.read_until_contains(kOpeningPrompt));
+  game.type("\r");
+  ASSERT_TRUE(game.read_until_contains(kFirstQuestion));
+  ASSERT_TRUE(game.settle());
+  const std::size_t before = game.output().size();
+  ASSERT_EQ(kill(game.pid(), SIGQUIT), 0);
+  const auto ended = game.wait();
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(WIFSIGNALED(ended->status) && WTERMSIG(ended->status) == SIGQUIT);
+  std::string sent = "\x1b[?1049l";
+  for (int i = 0; i < 300; ++i) sent += "\x1b[m";
+  sent += "\x1b[23;0;0t";
+  EXPECT_NE(game.output().find(sent, before), std::string::npos) << game.output().substr(before);
+  EXPECT_EQ(terminal_state::changed_by(game.output(), 25), "");
+}
+
+}  // namespace
