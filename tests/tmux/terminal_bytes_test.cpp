@@ -112,6 +112,8 @@ TEST(TerminalBytes, ExecutablePathSetsNoTitleButItsOwn) {
        "ga?31m?2;evil?mberi"},
       {"an ESC that would swallow the title's BEL", "gamberi\x1b", "gamberi?"},
       {"ST in 7 bits, then a line feed and DEL", "ga\x1b\\mb\nr\x7fi", "ga?\\mb?r?i"},
+      {"a right-to-left override, a line separator, a zero-width space, a byte order mark",
+       "ga\u202Emb\u2028er\u200Bi\uFEFF", "ga?mb?er?i?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
