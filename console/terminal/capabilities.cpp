@@ -131,6 +131,14 @@ bool has_title() {
          (std::strncmp(name, "tmux", 4) == 0 || std::strncmp(name, "screen", 6) == 0);
 }
 
+bool has_alternate_screen() {
+  const std::string smcup = capability("smcup");
+  for (std::string_view mode : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"}) {
+    if (smcup.find(mode) != std::string::npos) return true;
+  }
+  return false;
+}
+
 bool speaks_ecma48() {
   const std::string cup = capability("cup");
   return cup.starts_with("\x1b[") || cup.starts_with("\x9b");

@@ -30,6 +30,11 @@ std::optional<std::string> misleading_capability();
 // tsl that is an OSC), or the terminal is screen-like (tmux, GNU screen).
 bool has_title();
 
+// Whether entering the description's full-screen mode (smcup) switches to an alternate
+// screen, as xterm's modes 1049, 1047 and 47 do, which leaving it takes away again;
+// many a smcup only sets modes (no wrap at the margin, keypad) on the one screen.
+bool has_alternate_screen();
+
 // Whether the terminal speaks ECMA-48 as xterm does: its cursor addressing is a CSI
 // sequence. Such a terminal ignores the modes it does not know.
 bool speaks_ecma48();

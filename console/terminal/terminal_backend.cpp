@@ -60,6 +60,9 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     const bool inactive = how != Ending::hung_up && session_->live() && !keys_.terminal_gone() &&
                           !keys_.input_failed();
     const bool closed = inactive && stay_inactive();
+    // Without an alternate screen the game's stays where the shell goes on: the hint,
+    // which no longer holds, goes first.
+    if (closed && !session_->has_alternate_screen()) take_hint_away();
     // After a normal end the end screen stays in the shell's scroll-back, where the
     // alternate screen would take it away.
     const bool keep = how == Ending::finished && closed && session_->has_alternate_screen();
@@ -155,6 +158,16 @@ class TerminalBackend final : public Backend, private Output, private LineSource
       }
     } catch (const SessionEnded&) {
       return false;
+    }
+  }
+
+  void take_hint_away() {
+    look_.inactive = false;
+    painter_.touch_all();
+    try {
+      draw();
+    } catch (const SessionEnded&) {
+      // The terminal has gone meanwhile: there is nothing left to tidy.
     }
   }
 

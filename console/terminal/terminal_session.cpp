@@ -158,7 +158,7 @@ bool TerminalSession::start(std::string& why_not) {
   curs_set(0);
 
   shows_title_ = has_title();
-  alternate_screen_ = !capability("smcup").empty();
+  alternate_screen_ = terminal::has_alternate_screen();
   key_strings_ = terminal::key_strings();
   push_changes();
   // In the background the terminal is the shell's: it is taken when the process comes
