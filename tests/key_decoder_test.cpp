@@ -292,7 +292,8 @@ TEST(KeyDecoder, KeyStringsOfTheDescription) {
   const Decoder described(
       true, {"\x1b[[A", "\x1b[7$", "\x01@\r", "\x1b[M", "\x1a", "\x08", "\r", "\x1bOw",
              "\x03"
-             "x"});
+             "x",
+             "\x1b\x1b[A"});
   check(
       {
           {"Linux F1", {b("\x1b[[A1")}, {text('1')}},
@@ -314,6 +315,14 @@ TEST(KeyDecoder, KeyStringsOfTheDescription) {
           {"Enter still ends the line though kf2 binds it", {b("\r")}, {kEnter}},
           {"Ctrl+C never waits for a key string", {b("\x03")}, {key(Kind::break_key, 3)}},
           {"the keypad's 7 under its description name", {b("\x1bOw")}, {text('7')}},
+          {"Alt+Up as a description has it",
+           {b("\x1b\x1b[A"
+              "1")},
+           {text('1')}},
+          {"two Escapes that begin Alt+Up, then a key",
+           {b("\x1b\x1b"
+              "2")},
+           {kEscape, kEscape, text('2')}},
       },
       described);
 }

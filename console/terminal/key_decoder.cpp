@@ -143,7 +143,12 @@ void Decoder::unit(char32_t u, std::vector<Key>& out) {
       return;
     case Step::Kind::broken:
       if (longer) {
-        if (settled_length_ == 0) settled_length_ = sequence_.size() - s.retaken.size();
+        // What the sequence before this byte stood for stands, unless a key string
+        // that ended earlier already said what it stood for.
+        if (settled_length_ == 0) {
+          settled_length_ = sequence_.size() - s.retaken.size();
+          settled_keys_ = std::move(s.keys);
+        }
         state_ = State::key_string;
         return;
       }
