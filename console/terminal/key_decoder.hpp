@@ -32,8 +32,8 @@ constexpr int kSequencePauseMs = 500;
 class Decoder {
  public:
   // Typed text comes as UTF-8 when `utf8`; otherwise only ASCII is text. `key_strings`
-  // are the description's key strings (capabilities.hpp); those of one byte, and those
-  // that begin with a character that types or edits, are not taken.
+  // are the description's key strings (capabilities.hpp); those of one byte or more
+  // than 64, and those that begin with a character that types or edits, are not taken.
   Decoder(bool utf8, const std::vector<std::string>& key_strings);
 
   // The keys that `byte` completes go to `out`.

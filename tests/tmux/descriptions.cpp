@@ -1,17 +1,15 @@
 #include "descriptions.hpp"
 
-#include <sys/stat.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <map>
 #include <set>
 #include <string_view>
 
 #include "console/terminal/capabilities.hpp"
 #include "console/terminal/curses.hpp"
+#include "terminfo_names.hpp"
 
 namespace descriptions {
 namespace {
@@ -121,21 +119,7 @@ class Loaded {
 
 }  // namespace
 
-std::vector<std::string> all_names() {
-  std::map<std::pair<dev_t, ino_t>, std::string> files;
-  for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
-    std::error_code none;
-    if (!std::filesystem::is_directory(dir, none)) continue;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, none)) {
-      struct stat st {};
-      if (!entry.is_regular_file() || stat(entry.path().c_str(), &st) != 0) continue;
-      files.emplace(std::pair{st.st_dev, st.st_ino}, entry.path().filename().string());
-    }
-  }
-  std::set<std::string> names;
-  for (const auto& [file, name] : files) names.insert(name);
-  return {names.begin(), names.end()};
-}
+std::vector<std::string> all_names() { return terminfo_names::all(); }
 
 Verdict judge(const std::string& name) {
   const Loaded loaded(name);
