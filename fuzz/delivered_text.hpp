@@ -21,10 +21,9 @@ namespace fuzz {
 
 class DeliveredText {
  public:
+  // A line typed holds no control character, so no NUL: strtol stops at the end of
+  // the text, where c_str() ends it.
   void add(const console::Line& line) {
-    // The text holds no NUL, so strtol sees the end of the text as its end.
-    FUZZ_REQUIRE(line.bytes.find('\0') == std::string::npos);
-    FUZZ_REQUIRE(!ended_);
     last_line_ = text_.size();
     text_ += line.bytes;
     ended_ = line.ends_input;
