@@ -102,6 +102,11 @@ void Screen::follow_cursor() {
   follow(view_origin_.col, cursor_.col, view_cols_, kCols);
 }
 
+void Screen::move_view(Position origin) {
+  view_origin_.row = std::clamp(origin.row, 0, kRows - view_rows_);
+  view_origin_.col = std::clamp(origin.col, 0, kCols - view_cols_);
+}
+
 void Screen::check_invariants() const {
   assert(cursor_.row >= 0 && cursor_.row < kRows);
   assert(cursor_.col >= 0 && cursor_.col < kCols);
