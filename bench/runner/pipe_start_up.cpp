@@ -12,15 +12,16 @@ namespace bench {
 namespace {
 
 // Times `argv` until `opening` has come; then its input closes and it must end with
-// `status`, having written nothing more.
+// `status`, having written nothing more. One that `waits` must still be running when
+// the opening has come, waiting for its input.
 void time_opening(const std::vector<std::string>& argv, const std::string& opening, int status,
-                  Samples& samples) {
+                  bool waits, Samples& samples) {
   PipeOptions until_opening;
   until_opening.expected = &opening;
   until_opening.hold_input_until = opening.size();
   const PipeRun run = run_on_pipes(argv, "", until_opening);
   expect(run, status, argv[0] + " starting on a pipe");
-  if (!run.ran_on) fail(argv[0] + " ended before its input did");
+  if (waits && !run.ran_on) fail(argv[0] + " ended before its input did");
   samples.add(run.held_us);
 }
 
@@ -41,9 +42,9 @@ void pipe_start_up(const Setup& s) {
   Samples g, writer, cat;
   for (int i = 0; i < s.runs; ++i) {
     // The end of input at the opening's wait ends the game.
-    time_opening({s.gamberi}, opening, 255, g);
-    time_opening({s.tool("replay"), records}, opening, 0, writer);
-    time_opening({"cat", plain}, opening, 0, cat);
+    time_opening({s.gamberi}, opening, 255, true, g);
+    time_opening({s.tool("replay"), records}, opening, 0, true, writer);
+    time_opening({"cat", plain}, opening, 0, false, cat);
   }
   report("Start-up on a pipe: exec until the opening prompt has been read", g.time(),
          "a C program writing the same bytes", writer.time(), ratio_at_most(1.15));
