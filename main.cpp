@@ -1,11 +1,14 @@
-// Picks the console's back end, plays one game, and leaves the console as the game's
-// ending wants it.
+// Reads the command line, picks the console's back end, plays one game, and leaves the
+// console as the game's ending wants it.
 
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 
+#include "app/command_line.hpp"
+#include "app/reply.hpp"
 #include "console/backend.hpp"
 #include "console/console.hpp"
 #include "game/game.hpp"
@@ -21,7 +24,12 @@ std::string executable_path() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Answered before any back end opens: help, version and refusals draw nothing.
+  const app::CommandLine command = app::read_command_line(
+      argc, argv, {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")});
+  if (command.action != app::Action::play) return app::reply(command);
+
   std::unique_ptr<console::Backend> backend;
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     backend = console::open_terminal_backend(STDIN_FILENO, STDOUT_FILENO, executable_path());
