@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <vector>
 
 #ifndef GAMBERI_VERSION
 #error "GAMBERI_VERSION must be defined: the build passes in the project's version"
