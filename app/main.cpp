@@ -1,15 +1,18 @@
-// Picks the console's back end, plays one game, and leaves the console as the game's
-// ending wants it.
+// Reads the command line, picks the console's back end, plays one game, and leaves the
+// console as the game's ending wants it.
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/command_line.hpp"
+#include "app/reply.hpp"
 #include "console/backend.hpp"
 #include "console/console.hpp"
 #include "console/stream/stream_backend.hpp"
 #include "game/game.hpp"
-#include "load_backend.hpp"
+#include "app/load_backend.hpp"
 
 namespace {
 
@@ -28,7 +31,12 @@ std::unique_ptr<console::Backend> open_console() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Answered before any back end opens: help, version and refusals draw nothing.
+  const app::CommandLine command = app::read_command_line(
+      argc, argv, {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")});
+  if (command.action != app::Action::play) return app::reply(command);
+
   std::unique_ptr<console::Backend> backend = open_console();
   console::Console con(backend->output(), backend->input());
   game::State state;
