@@ -41,7 +41,9 @@ struct Text {
 
 // What the options select for the game. An option that selects something has a field
 // here and names it in its table entry.
-struct Options {};
+struct Options {
+  bool window = false;  // the console in a window of its own, from anywhere
+};
 
 enum class Action {
   play,          // play the game, with `options`
@@ -76,6 +78,12 @@ inline constexpr Option kOptions[] = {
      Action::show_version,
      nullptr,
      {"show the name and version and exit", "mostra il nome e la versione ed esce"}},
+    {"window",
+     0,
+     Action::play,
+     &Options::window,
+     {"play in a window of its own, also from a terminal",
+      "gioca in una finestra propria, anche da un terminale"}},
 };
 
 struct CommandLine {

@@ -256,7 +256,9 @@ TEST(Usage, ListsEveryOptionOfTheTable) {
     for (const app::Option& option : app::kOptions) {
       SCOPED_TRACE(std::string(option.long_name));
       const std::string names =
-          std::string("  -") + option.short_name + ", --" + std::string(option.long_name);
+          (option.short_name != 0 ? std::string("  -") + option.short_name + ", --"
+                                  : std::string("      --")) +
+          std::string(option.long_name);
       const std::string description(option.description.in(language));
       const std::size_t at = text.find("\n" + names);
       ASSERT_NE(at, std::string::npos) << text;

@@ -92,7 +92,6 @@ class WindowBackend final : public Backend, private Output, private LineSource {
         case LineEditor::Outcome::input_ended:
           return Line{editor_.take_line(), true};
         case LineEditor::Outcome::break_requested:
-          editor_.take_line();
           throw SessionEnded(Ending::break_key);
       }
     }

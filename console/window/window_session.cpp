@@ -84,12 +84,13 @@ bool WindowSession::start(const std::string& title, std::string& why_not) {
 WindowSession::~WindowSession() {
   font_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  display_.reset();
   if (ttf_started_) TTF_Quit();
   if (sdl_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
   }
+  // Last: closing the display on a server that has gone still meets our quiet handlers.
+  display_.reset();
 }
 
 SDL_Surface* WindowSession::surface() { return SDL_GetWindowSurface(window_); }
