@@ -38,7 +38,8 @@ bool is_grey(std::uint32_t rgb) {
 }  // namespace
 
 CellReader::CellReader(int pixels) {
-  if (TTF_WasInit() == 0 && TTF_Init() != 0) throw std::runtime_error("TTF_Init failed");
+  // Counted: every reader starts the font library and stops it again.
+  if (TTF_Init() != 0) throw std::runtime_error("TTF_Init failed");
   font_ = TTF_OpenFont(kFontPath, pixels);
   if (font_ == nullptr) throw std::runtime_error(std::string("no font: ") + TTF_GetError());
   if (TTF_SizeUTF8(font_, "M", &cell_w_, nullptr) != 0) throw std::runtime_error("no size");
@@ -58,17 +59,21 @@ std::vector<std::uint8_t> CellReader::draw_row(const std::string& utf8, int cols
   const int width = cols * cell_w_;
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * cell_h_, 255);
   const std::vector<std::string> chars = characters(utf8);
-  std::string text;
-  for (int i = 0; i < cols && i < static_cast<int>(chars.size()); ++i) text += chars[i];
-  if (text.find_first_not_of(' ') == std::string::npos) return out;
-  SDL_Surface* s = TTF_RenderUTF8_Shaded(font_, text.c_str(), kBlack, kWhite);
-  if (s == nullptr) throw std::runtime_error("the font draws nothing");
-  const SDL_Color* palette = s->format->palette->colors;
-  for (int y = 0; y < s->h && y < cell_h_; ++y) {
-    const auto* line = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
-    for (int x = 0; x < s->w && x < width; ++x) out[y * width + x] = palette[line[x]].r;
+  // Each character in a cell of its own, as a console has it: a glyph that reaches past
+  // its advance (the R at some sizes) is cut at the cell's edge.
+  for (int i = 0; i < cols && i < static_cast<int>(chars.size()); ++i) {
+    if (chars[i] == " ") continue;
+    SDL_Surface* s = TTF_RenderUTF8_Shaded(font_, chars[i].c_str(), kBlack, kWhite);
+    if (s == nullptr) throw std::runtime_error("the font draws nothing");
+    const SDL_Color* palette = s->format->palette->colors;
+    for (int y = 0; y < s->h && y < cell_h_; ++y) {
+      const auto* line = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+      for (int x = 0; x < s->w && x < cell_w_; ++x) {
+        out[y * width + i * cell_w_ + x] = palette[line[x]].r;
+      }
+    }
+    SDL_FreeSurface(s);
   }
-  SDL_FreeSurface(s);
   return out;
 }
 

@@ -10,9 +10,9 @@
 
 struct _TTF_Font;
 
-// What the window's cells show, worked out by the test from the font itself: each row
-// of text is drawn whole by the font library, black on white at the font's size, and
-// compared pixel by pixel with the window. The cells are also read back as characters,
+// What the window's cells show, worked out by the test from the font itself: each
+// character of a row is drawn by the font library, black on white at the font's size,
+// into its cell, and the row is compared pixel by pixel with the window. The cells are also read back as characters,
 // for the messages of a test that fails.
 namespace window_test {
 
@@ -49,7 +49,7 @@ class CellReader {
   std::optional<int> underline_rows(const Image& image, Cell cell, const std::string& utf8) const;
 
  private:
-  // Grey levels of a row of text drawn whole, `cols` cells wide.
+  // Grey levels of a row of text, `cols` cells wide.
   std::vector<std::uint8_t> draw_row(const std::string& utf8, int cols) const;
   std::string cell_key(const Image& image, Cell cell) const;
 
