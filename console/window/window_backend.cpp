@@ -221,8 +221,9 @@ class WindowBackend final : public Backend, private Output, private LineSource {
     }
   }
 
+  // The clipboard's text, empty when there is none: asked for once, since asking
+  // whether there is text costs the toolkit the same round trip to its owner.
   void paste() {
-    if (!SDL_HasClipboardText()) return;
     char* text = SDL_GetClipboardText();
     if (text == nullptr) return;
     typed_.pasted(text);
