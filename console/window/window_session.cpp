@@ -83,8 +83,12 @@ bool WindowSession::start(const std::string& title, std::string& why_not) {
 
 WindowSession::~WindowSession() {
   font_.reset();
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (ttf_started_) TTF_Quit();
+  // Once the display has gone, the toolkit is left as it is: taking it down would
+  // speak to the server again, on connections of its own that the link does not guard,
+  // where Xlib would end the process with a status of its own.
+  if (display_ && display_->lost()) return;
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (sdl_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
