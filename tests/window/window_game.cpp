@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -98,11 +97,6 @@ std::string WindowGame::err() const { return dir_.read("err"); }
 long WindowGame::cpu_ticks() const {
   const auto s = process_facts::stat(pid_);
   return s ? s->cpu_ticks : -1;
-}
-
-std::string executable() {
-  char resolved[PATH_MAX];
-  return realpath(GAMBERI_EXE, resolved) != nullptr ? std::string(resolved) : GAMBERI_EXE;
 }
 
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds wait) {

@@ -53,9 +53,6 @@ class WindowGame {
   tmux_driver::TempDir dir_;
 };
 
-// The game's executable as the system reports it: the window's title.
-std::string executable();
-
 // Polls the window until its cells show `expected` (the rows of the view, from its top
 // left cell) and, if `cursor` is given, the cursor's underline blinks there; fails the
 // test with what it shows otherwise.
