@@ -19,7 +19,7 @@ struct ConsoleFacts {
   bool stdout_terminal = false;
   bool controlling_terminal = false;  // /dev/tty opens
   InputKind stdin_kind = InputKind::other;
-  bool display = false;  // WAYLAND_DISPLAY or DISPLAY is set
+  bool display = false;       // WAYLAND_DISPLAY or DISPLAY is set
   bool window_asked = false;  // --window
 };
 

@@ -24,7 +24,8 @@ bool plain(const std::string& path) {
 
 std::string play_in_terminal_emulator(const std::string& executable) {
   if (!plain(executable)) return "the program's path " + executable + " is not a plain one";
-  if (access(kTerminalEmulator, X_OK) != 0) return std::string(kTerminalEmulator) + " is not installed";
+  if (access(kTerminalEmulator, X_OK) != 0)
+    return std::string(kTerminalEmulator) + " is not installed";
   const char* const argv[] = {"x-terminal-emulator", "-e", executable.c_str(), nullptr};
   execv(kTerminalEmulator, const_cast<char* const*>(argv));
   return std::string(kTerminalEmulator) + " cannot be started: " + std::strerror(errno);

@@ -21,8 +21,9 @@ Layout lay_out(int width, int height, CellSize cell) {
   l.view_cols = std::clamp(room_w / cell.w, 1, Screen::kCols);
   l.view_rows = std::clamp(room_h / cell.h, 1, Screen::kRows);
   l.cells = {0, 0, l.view_cols * cell.w, l.view_rows * cell.h};
-  if (rows_bar) l.rows_bar = Box{room_w, 0, bar, room_h};
-  if (cols_bar) l.cols_bar = Box{0, room_h, room_w, bar};
+  // In a window thinner than a bar, the bar is all of it.
+  if (rows_bar) l.rows_bar = Box{room_w, 0, width - room_w, room_h};
+  if (cols_bar) l.cols_bar = Box{0, room_h, room_w, height - room_h};
   return l;
 }
 

@@ -29,7 +29,7 @@ int bar_thickness(CellSize cell);
 struct Layout {
   int view_rows = Screen::kRows;
   int view_cols = Screen::kCols;
-  Box cells;                   // the view's cells, from the top left corner
+  Box cells;                    // the view's cells, from the top left corner
   std::optional<Box> rows_bar;  // on the right: moves the view up and down
   std::optional<Box> cols_bar;  // at the bottom: moves the view left and right
   friend bool operator==(const Layout&, const Layout&) = default;

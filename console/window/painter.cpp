@@ -36,7 +36,8 @@ std::vector<SDL_Rect> Painter::draw(SDL_Surface* target, Screen& model, Font& fo
   }
   for (int r = origin_.row; r < origin_.row + layout.view_rows; ++r) {
     if (!whole_ && !rows.test(r)) continue;
-    for (int c = origin_.col; c < origin_.col + layout.view_cols; ++c) cell(target, model, font, {r, c});
+    for (int c = origin_.col; c < origin_.col + layout.view_cols; ++c)
+      cell(target, model, font, {r, c});
     if (!whole_) {
       changed_.push_back({0, (r - origin_.row) * cs.h, layout.view_cols * cs.w, cs.h});
     }
@@ -46,8 +47,8 @@ std::vector<SDL_Rect> Painter::draw(SDL_Surface* target, Screen& model, Font& fo
   const std::optional<Screen::Position> cursor =
       look.cursor_shown && look.cursor_lit ? std::optional(model.cursor()) : std::nullopt;
   const auto visible = [&](Screen::Position p) {
-    return p.row >= origin_.row && p.row < origin_.row + layout.view_rows &&
-           p.col >= origin_.col && p.col < origin_.col + layout.view_cols;
+    return p.row >= origin_.row && p.row < origin_.row + layout.view_rows && p.col >= origin_.col &&
+           p.col < origin_.col + layout.view_cols;
   };
   const auto cell_rect = [&](Screen::Position p) {
     return SDL_Rect{(p.col - origin_.col) * cs.w, (p.row - origin_.row) * cs.h, cs.w, cs.h};

@@ -63,8 +63,7 @@ std::optional<Screen::Position> ScrollBars::drag(int x, int y, const Layout& lay
   return origin;
 }
 
-std::optional<Screen::Position> ScrollBars::wheel(int dx, int dy, bool shift,
-                                                  const Screen& model) {
+std::optional<Screen::Position> ScrollBars::wheel(int dx, int dy, bool shift, const Screen& model) {
   if (shift) {
     dx -= dy;  // down, with Shift, is to the right
     dy = 0;

@@ -173,8 +173,8 @@ class WindowBackend final : public Backend, private Output, private LineSource {
       case SDL_MOUSEWHEEL: {
         const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
         const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
-        move_view(window::ScrollBars::wheel(flip * event.wheel.x, flip * event.wheel.y, shift,
-                                            model_));
+        move_view(
+            window::ScrollBars::wheel(flip * event.wheel.x, flip * event.wheel.y, shift, model_));
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -185,8 +185,8 @@ class WindowBackend final : public Backend, private Output, private LineSource {
         break;
       case SDL_MOUSEMOTION:
         if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
-          move_view(bars_.drag(event.motion.x, event.motion.y, layout_, model_,
-                               session_->font().cell()));
+          move_view(
+              bars_.drag(event.motion.x, event.motion.y, layout_, model_, session_->font().cell()));
         }
         break;
       case SDL_MOUSEBUTTONUP:

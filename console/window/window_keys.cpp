@@ -1,9 +1,9 @@
 #include "window_keys.hpp"
 
+#include <utility>
+
 #include "console/cp1252.hpp"
 #include "console/utf8.hpp"
-
-#include <utility>
 
 namespace console::window_keys {
 namespace {

@@ -13,8 +13,7 @@ constexpr int kLeastCols = 10;
 
 }  // namespace
 
-std::unique_ptr<WindowSession> WindowSession::open(const std::string& title,
-                                                   std::string& why_not) {
+std::unique_ptr<WindowSession> WindowSession::open(const std::string& title, std::string& why_not) {
   std::unique_ptr<WindowSession> session(new WindowSession());
   if (!session->start(title, why_not)) return nullptr;
   return session;

@@ -22,8 +22,8 @@ class SignalWatch {
   int fd() const { return read_fd_; }
   void drain() const;
 
-  bool ended() const;      // SIGHUP or SIGTERM came
-  bool take_interrupt();   // SIGINT came, once
+  bool ended() const;     // SIGHUP or SIGTERM came
+  bool take_interrupt();  // SIGINT came, once
   void forget_interrupt();
 
  private:

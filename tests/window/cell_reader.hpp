@@ -12,8 +12,8 @@ struct _TTF_Font;
 
 // What the window's cells show, worked out by the test from the font itself: each
 // character of a row is drawn by the font library, black on white at the font's size,
-// into its cell, and the row is compared pixel by pixel with the window. The cells are also read back as characters,
-// for the messages of a test that fails.
+// into its cell, and the row is compared pixel by pixel with the window. The cells are also read
+// back as characters, for the messages of a test that fails.
 namespace window_test {
 
 struct Cell {

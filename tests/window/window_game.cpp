@@ -120,11 +120,11 @@ void expect_cells(XClient& x, WindowId w, const CellReader& cells,
   if (!same || !cursor) return;
   // The cursor blinks: its cell shows the underline at times and not at others.
   const auto row = expected.size() > static_cast<std::size_t>(cursor->row) ? expected[cursor->row]
-                                                                            : std::string();
+                                                                           : std::string();
   const std::u32string chars = tmux_driver::cells(row);
-  const std::string under =
-      cursor->col < static_cast<int>(chars.size()) ? tmux_driver::utf8(chars.substr(cursor->col, 1))
-                                                   : " ";
+  const std::string under = cursor->col < static_cast<int>(chars.size())
+                                ? tmux_driver::utf8(chars.substr(cursor->col, 1))
+                                : " ";
   bool lit = false;
   bool dark = false;
   std::optional<int> seen;

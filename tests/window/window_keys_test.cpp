@@ -118,8 +118,8 @@ TEST_F(WindowKeys, NoKeyIsLostInAFlood) {
   }
   ASSERT_EQ(keys.size(), 2047u);
   for (const std::string& k : keys) x_.key(k);
-  expect_cells(x_, w, cells_, {"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 70"}, 25,
-               80, Cell{2, 36});
+  expect_cells(x_, w, cells_, {"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 70"}, 25, 80,
+               Cell{2, 36});
 }
 
 }  // namespace

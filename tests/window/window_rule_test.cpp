@@ -115,16 +115,13 @@ TEST_F(WindowRule, WindowAskedForWhereNoneCanBeHad) {
     std::string message;
   };
   std::vector<Case> cases = {
-      {"no display",
-       Start{.no_display = true},
+      {"no display", Start{.no_display = true},
        "gamberi: no window can be opened: neither WAYLAND_DISPLAY nor DISPLAY is set\n"},
-      {"the window system refuses",
-       Start{.env = {"SDL_VIDEODRIVER=no-such-driver"}},
+      {"the window system refuses", Start{.env = {"SDL_VIDEODRIVER=no-such-driver"}},
        "gamberi: no window can be opened: the window system cannot be reached: "},
   };
   if (can_hide_the_font()) {
-    cases.push_back({"no font",
-                     Start{.wrapper = without_debian_font(empty.path().string())},
+    cases.push_back({"no font", Start{.wrapper = without_debian_font(empty.path().string())},
                      "gamberi: no window can be opened: the font DejaVu Sans Mono cannot be "
                      "found (Debian's fonts-dejavu-core has it)\n"});
   }

@@ -55,8 +55,8 @@ TEST_F(WindowScreen, EndScreenUnderTheInactiveTitle) {
   for (int turn = 0; turn < 31; ++turn) keys += "0 0\n6\n";
   for (char c : keys) c == '\n' ? x_.key("Return") : x_.type(std::string(1, c));
   // The cursor stays right behind the score, and blinks there.
-  expect_cells(x_, w, cells_, {"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 70"}, 25,
-               80, Cell{2, 36});
+  expect_cells(x_, w, cells_, {"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 70"}, 25, 80,
+               Cell{2, 36});
   EXPECT_TRUE(eventually([&] { return x_.title(w) == inactive_title(); })) << x_.title(w);
 }
 
@@ -95,7 +95,7 @@ TEST_F(WindowScreen, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
     bool shift;
     int pixels;
   } steps[] = {
-      {"Ctrl+plus", "plus", true, 18},   {"Ctrl+plus again", "equal", false, 20},
+      {"Ctrl+plus", "plus", true, 18},    {"Ctrl+plus again", "equal", false, 20},
       {"Ctrl+minus", "minus", false, 18}, {"keypad Ctrl+minus", "KP_Subtract", false, 16},
       {"smaller", "minus", false, 15},    {"Ctrl+0", "0", false, 16},
   };

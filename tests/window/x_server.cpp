@@ -28,8 +28,8 @@ XServer::XServer(int width, int height, const std::string& resources) {
     dup2(devnull, 1);
     dup2(devnull, 2);
     setsid();
-    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-nolisten", "tcp", "-noreset",
-           "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-nolisten", "tcp", "-noreset", "-screen",
+           "0", screen.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
