@@ -63,6 +63,33 @@ bool can_hide_the_font() {
   return geteuid() == 0 && std::system("unshare -m true 2>/dev/null") == 0;
 }
 
+// A start with no option, as a desktop or a script starts the game.
+Start plain() {
+  Start s;
+  s.args.clear();
+  return s;
+}
+
+Start with_input(Start s, std::string input) {
+  s.piped_input = std::move(input);
+  return s;
+}
+
+Start with_env(Start s, std::vector<std::string> env) {
+  s.env = std::move(env);
+  return s;
+}
+
+Start without_display(Start s) {
+  s.no_display = true;
+  return s;
+}
+
+Start wrapped(Start s, std::vector<std::string> wrapper) {
+  s.wrapper = std::move(wrapper);
+  return s;
+}
+
 class WindowRule : public ::testing::Test {
  protected:
   XServer server_;
@@ -71,7 +98,7 @@ class WindowRule : public ::testing::Test {
 
 TEST_F(WindowRule, StartedAsTheDesktopStartsItOpensTheWindow) {
   // No terminal at all (a session of its own), standard input /dev/null, a display.
-  WindowGame game(server_, Start{.args = {}});
+  WindowGame game(server_, plain());
   const auto w = x_.wait_for_window(game.pid(), seconds(10));
   ASSERT_TRUE(w) << game.err();
   EXPECT_TRUE(eventually([&] { return x_.title(*w) == running_title(); }));
@@ -79,7 +106,7 @@ TEST_F(WindowRule, StartedAsTheDesktopStartsItOpensTheWindow) {
 }
 
 TEST_F(WindowRule, APipeGetsPlainStreams) {
-  WindowGame game(server_, Start{.args = {}, .piped_input = whole_game_input()});
+  WindowGame game(server_, with_input(plain(), whole_game_input()));
   // It plays through to the end and exits by itself: nothing waits for a close.
   EXPECT_EQ(game.wait_for_exit(), 0) << game.err();
   EXPECT_NE(game.out().find("Il tuo punteggio finale \u00e8 stato: 70"), std::string::npos)
@@ -88,7 +115,7 @@ TEST_F(WindowRule, APipeGetsPlainStreams) {
 }
 
 TEST_F(WindowRule, WindowAskedForOpensItEvenWithAPipe) {
-  WindowGame game(server_, Start{.args = {"--window"}, .piped_input = whole_game_input()});
+  WindowGame game(server_, with_input(Start(), whole_game_input()));
   const auto w = x_.wait_for_window(game.pid(), seconds(10));
   ASSERT_TRUE(w) << game.err();
   // The pipe is not read: the game waits at its opening screen for the window's keys.
@@ -99,7 +126,7 @@ TEST_F(WindowRule, WindowAskedForOpensItEvenWithAPipe) {
 }
 
 TEST_F(WindowRule, NoDisplayWithoutTheOptionGetsPlainStreamsQuietly) {
-  WindowGame game(server_, Start{.args = {}, .no_display = true});
+  WindowGame game(server_, without_display(plain()));
   EXPECT_EQ(game.wait_for_exit(), 255);  // standard input was /dev/null: no input
   EXPECT_NE(game.out().find("Premere INVIO per continuare..."), std::string::npos);
   EXPECT_EQ(game.err(), "");
@@ -115,13 +142,13 @@ TEST_F(WindowRule, WindowAskedForWhereNoneCanBeHad) {
     std::string message;
   };
   std::vector<Case> cases = {
-      {"no display", Start{.no_display = true},
+      {"no display", without_display(Start()),
        "gamberi: no window can be opened: neither WAYLAND_DISPLAY nor DISPLAY is set\n"},
-      {"the window system refuses", Start{.env = {"SDL_VIDEODRIVER=no-such-driver"}},
+      {"the window system refuses", with_env(Start(), {"SDL_VIDEODRIVER=no-such-driver"}),
        "gamberi: no window can be opened: the window system cannot be reached: "},
   };
   if (can_hide_the_font()) {
-    cases.push_back({"no font", Start{.wrapper = without_debian_font(empty.path().string())},
+    cases.push_back({"no font", wrapped(Start(), without_debian_font(empty.path().string())),
                      "gamberi: no window can be opened: the font DejaVu Sans Mono cannot be "
                      "found (Debian's fonts-dejavu-core has it)\n"});
   }
@@ -144,9 +171,10 @@ TEST_F(WindowRule, TheFontFoundThroughFontconfig) {
   tmux_driver::TempDir home;
   std::filesystem::create_directories(home.path() / ".fonts");
   std::filesystem::copy_file(CellReader::kFontPath, home.path() / ".fonts" / "DejaVuSansMono.ttf");
-  WindowGame game(server_, Start{.env = {"HOME=" + home.path().string(),
-                                         "XDG_CACHE_HOME=" + (home.path() / "cache").string()},
-                                 .wrapper = without_debian_font(empty.path().string())});
+  WindowGame game(server_,
+                  wrapped(with_env(Start(), {"HOME=" + home.path().string(),
+                                             "XDG_CACHE_HOME=" + (home.path() / "cache").string()}),
+                          without_debian_font(empty.path().string())));
   const auto w = x_.wait_for_window(game.pid(), seconds(20));
   ASSERT_TRUE(w) << game.err();
   CellReader cells;
@@ -159,7 +187,7 @@ TEST_F(WindowRule, FromTheDesktopWithoutAWindowTheTerminalEmulatorPlays) {
   if (access("/usr/bin/x-terminal-emulator", X_OK) != 0) {
     GTEST_SKIP() << "no terminal emulator installed";
   }
-  WindowGame game(server_, Start{.args = {}, .env = {"SDL_VIDEODRIVER=no-such-driver"}});
+  WindowGame game(server_, with_env(plain(), {"SDL_VIDEODRIVER=no-such-driver"}));
   // The terminal emulator takes the game's place, with a window of its own, and runs the
   // game again there, on a terminal.
   const auto w = x_.wait_for_window(game.pid(), seconds(20));

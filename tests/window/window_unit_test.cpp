@@ -45,8 +45,12 @@ TEST(WindowLayout, BarsWhereTheWindowIsTooShortOrTooNarrow) {
     EXPECT_EQ(l.rows_bar.has_value(), c.rows_bar);
     EXPECT_EQ(l.cols_bar.has_value(), c.cols_bar);
     EXPECT_EQ(l.cells, (Box{0, 0, c.cols * kCell.w, c.rows * kCell.h}));
-    if (l.rows_bar) EXPECT_EQ(l.rows_bar->x + l.rows_bar->w, c.width);
-    if (l.cols_bar) EXPECT_EQ(l.cols_bar->y + l.cols_bar->h, c.height);
+    if (l.rows_bar) {
+      EXPECT_EQ(l.rows_bar->x + l.rows_bar->w, c.width);
+    }
+    if (l.cols_bar) {
+      EXPECT_EQ(l.cols_bar->y + l.cols_bar->h, c.height);
+    }
   }
 }
 
@@ -254,7 +258,9 @@ TEST(WindowFontSize, StepsUpAndDownUndoEachOther) {
     EXPECT_GT(bigger(p), p);
     EXPECT_LT(smaller(p + 1), p + 1);
     // Below the largest size, which several steps reach.
-    if (bigger(p) < kLargest) EXPECT_EQ(smaller(bigger(p)), p);
+    if (bigger(p) < kLargest) {
+      EXPECT_EQ(smaller(bigger(p)), p);
+    }
   }
   EXPECT_EQ(bigger(kLargest), kLargest);
   EXPECT_EQ(smaller(kSmallest), kSmallest);
