@@ -4,7 +4,7 @@
 //
 //   bench_runner GAMBERI TOOLS DATA WORK [RUNS [GROUP...]]
 //
-// GROUPs pick figure groups (pipes, start-up, terminal, echo, instructions); all of
+// GROUPs pick figure groups (pipes, start-up, terminal, echo, instructions, window); all of
 // them by default.
 //
 // GAMBERI is run where it was built, next to whatever it loads; TOOLS holds the
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
       {"terminal", bench::terminal_figures},
       {"echo", bench::echo_figure},
       {"instructions", bench::instruction_figures},
+      {"window", bench::window_figures},
   };
   std::vector<const char*> wanted(argv + std::min(argc, 6), argv + argc);
   for (const char* name : wanted) {

@@ -40,5 +40,7 @@ void terminal_figures(const Setup& setup);
 void echo_figure(const Setup& setup);
 // Figure 10, and the game's logic alone.
 void instruction_figures(const Setup& setup);
+// The window's start-up and key-to-frame latency.
+void window_figures(const Setup& setup);
 
 }  // namespace bench
