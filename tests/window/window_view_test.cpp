@@ -91,4 +91,33 @@ TEST(WindowView, ShrunkTo40x12TheViewFollowsTheCursorAndThePlayerMovesIt) {
   expect_cells(x, w, cells, crop(typed, 13, 8, 12, 40), 12, 40, Cell{6, 39});
 }
 
+// Once the game is over, keys do nothing, but the view still moves.
+TEST(WindowView, InactiveTheViewStillMoves) {
+  XServer server;
+  XClient x(server.display());
+  CellReader cells;
+  WindowGame game(server, {});
+  const auto found = x.wait_for_window(game.pid(), std::chrono::seconds(10));
+  ASSERT_TRUE(found) << game.err();
+  const WindowId w = *found;
+  x.key("Return");
+  for (int turn = 0; turn < 31; ++turn) {
+    x.type("0 0");
+    x.key("Return");
+    x.type("6");
+    x.key("Return");
+  }
+  const Rows end = {"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 70"};
+  ASSERT_TRUE(eventually([&] { return x.title(w) == inactive_title(); }));
+  const int bar = cells.cell_height() * 3 / 4;
+  x.resize(w, 40 * cells.cell_width() + bar, 12 * cells.cell_height() + bar);
+  expect_cells(x, w, cells, crop(padded(end), 0, 0, 12, 40), 12, 40);
+  x.wheel(w, 10, 10, -1);
+  expect_cells(x, w, cells, crop(padded(end), 3, 0, 12, 40), 12, 40);
+  x.type("1");  // neither read nor echoed, and the view stays where the player put it
+  x.wheel(w, 10, 10, 1);
+  expect_cells(x, w, cells, crop(padded(end), 0, 0, 12, 40), 12, 40, Cell{2, 36});
+  EXPECT_TRUE(game.running());
+}
+
 }  // namespace
