@@ -2,8 +2,8 @@
 // the lines it delivers taken by an arbitrary mix of integer and one-character reads.
 //
 // The input is split from both ends: keys are taken from the front, one byte a key;
-// the reads (and the odd game text, clear or resize of the view) are chosen by bytes
-// taken from the back. When the keys run out the terminal is gone: input ends.
+// the reads (and the odd game text, clear, resize or scroll of the view) are chosen by
+// bytes taken from the back. When the keys run out the terminal is gone: input ends.
 //
 // Nothing here follows the code step by step. The screen is checked against a sheet
 // that never scrolls and against itself fed the same bytes cut up otherwise, with the
@@ -79,7 +79,7 @@ class Typist : public console::LineSource {
   console::Line read_line() override {
     // Once input has ended no read may ask for more.
     FUZZ_REQUIRE(!delivered_.ended());
-    screen_.paint();
+    screen_.before_wait();
     for (;;) {
       // No keys left: the terminal has gone, which ends input like Ctrl+Z.
       const Edit edit = edit_for(bytes_.empty() ? kEndOfInput : bytes_.front());
@@ -179,10 +179,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           want = delivered.read_char();
           break;
         case 6: {
-          // The window is resized to anything at all, also to nonsense.
+          // The window is resized to anything at all, also to nonsense, or the player
+          // scrolls its view anywhere at all.
           const int rows = static_cast<std::int8_t>(bytes.back_or(25));
           const int cols = static_cast<std::int8_t>(bytes.back_or(80)) * 3;
-          screen.set_view_size(rows, cols);
+          if (choice / 8 % 2 == 0) {
+            screen.set_view_size(rows, cols);
+          } else {
+            screen.move_view({rows, cols});
+          }
           continue;
         }
         case 7: {

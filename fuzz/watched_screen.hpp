@@ -7,8 +7,9 @@
 //   pieces cut elsewhere (several writes at once, cut at a point the input chooses):
 //   cells and cursor must not depend on how the bytes were cut up. Only the view may,
 //   since it follows the cursor at the end of each write;
-// - the view after each write: of all the views that show the cursor, the nearest to
-//   the one before, found by trying them all;
+// - the view after each write and before each wait: of all the views that show the
+//   cursor, the nearest to the one before, found by trying them all; after the
+//   player's own scrolling, the nearest to where it was sent;
 // - the rows reported changed: at each paint, every row whose cells differ from what
 //   the last paint saw, since the terminal's painter draws only the rows reported; the
 //   cells there are the sheet's, to which the screen is held as above.
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -96,7 +98,26 @@ class WatchedScreen {
     require_view_moved_least(view);
   }
 
-  // What the terminal's painter does before it draws: takes the rows reported changed.
+  // The player's own scrolling: the view as near to `origin` as the screen's edges
+  // allow, the cursor maybe out of sight until the next write or wait.
+  void move_view(Screen::Position origin) {
+    screen_.move_view(origin);
+    require_on_screen(screen_);
+    const Screen::Position view = screen_.view_origin();
+    FUZZ_REQUIRE(view.row == nearest_origin(origin.row, screen_.view_rows(), Screen::kRows));
+    FUZZ_REQUIRE(view.col == nearest_origin(origin.col, screen_.view_cols(), Screen::kCols));
+  }
+
+  // What the back ends do before every wait for a key: the view comes to the cursor,
+  // and the painter draws.
+  void before_wait() {
+    const Screen::Position view = screen_.view_origin();
+    screen_.follow_cursor();
+    require_view_moved_least(view);
+    paint();
+  }
+
+  // What the painter does before it draws: takes the rows reported changed.
   void paint() { require_changes_reported(screen_, painted_); }
 
  private:
@@ -140,18 +161,18 @@ class WatchedScreen {
     const Screen::Position cursor = screen_.cursor();
     const Screen::Position view = screen_.view_origin();
     FUZZ_REQUIRE(view.row ==
-                 nearest_origin(before.row, cursor.row, screen_.view_rows(), Screen::kRows));
+                 nearest_origin(before.row, screen_.view_rows(), Screen::kRows, cursor.row));
     FUZZ_REQUIRE(view.col ==
-                 nearest_origin(before.col, cursor.col, screen_.view_cols(), Screen::kCols));
+                 nearest_origin(before.col, screen_.view_cols(), Screen::kCols, cursor.col));
   }
 
-  // Of the origins that keep a view of `size` cells on a screen of `limit` and show
-  // the cursor, the one nearest to `before`.
-  static int nearest_origin(int before, int cursor, int size, int limit) {
+  // Of the origins that keep a view of `size` cells on a screen of `limit` (and show
+  // the cursor, if one is given), the one nearest to `wanted`, found by trying them all.
+  static int nearest_origin(int wanted, int size, int limit, std::optional<int> cursor = {}) {
     int best = -1;
     for (int o = 0; o + size <= limit; ++o) {
-      if (cursor < o || cursor >= o + size) continue;
-      if (best < 0 || std::abs(o - before) < std::abs(best - before)) best = o;
+      if (cursor && (*cursor < o || *cursor >= o + size)) continue;
+      if (best < 0 || std::abs(o - wanted) < std::abs(best - wanted)) best = o;
     }
     return best;
   }
