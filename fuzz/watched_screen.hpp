@@ -11,8 +11,8 @@
 //   cursor, the nearest to the one before, found by trying them all; after the
 //   player's own scrolling, the nearest to where it was sent;
 // - the rows reported changed: at each paint, every row whose cells differ from what
-//   the last paint saw, since the terminal's painter draws only the rows reported; the
-//   cells there are the sheet's, to which the screen is held as above.
+//   the last paint saw, since a painter draws only the rows reported; the cells
+//   there are the sheet's, to which the screen is held as above.
 // After a write the screen is compared with the sheet in the rows the sheet says may
 // have changed; all the screens are compared whole at each catch-up (after each text,
 // at each clear and at the end of a run), which is where they can part, since the
