@@ -21,6 +21,7 @@ volatile sig_atomic_t g_wake_fd = -1;
 // The reset a fatal handler sends. It is built outside any handler and never changed
 // while armed: arm_emergency() disarms, swaps, and arms again.
 volatile sig_atomic_t g_armed = 0;
+volatile sig_atomic_t g_bytes_reached = 0;
 EmergencyReset* g_reset = nullptr;
 
 // How long a fatal handler waits for a terminal that takes no output, in all.
@@ -83,7 +84,7 @@ void send_emergency_reset() {
   if (!g_armed) return;
   g_armed = 0;
   const EmergencyReset& reset = *g_reset;
-  send_emergency_bytes(reset.out_fd, reset.bytes);
+  if (g_bytes_reached) send_emergency_bytes(reset.out_fd, reset.bytes);
   for (const EmergencyReset::Modes& m : reset.modes) tcsetattr(m.fd, TCSANOW, &m.modes);
 }
 
@@ -190,6 +191,17 @@ void SignalHandlers::arm_emergency(EmergencyReset reset) {
 }
 
 void SignalHandlers::disarm_emergency() { g_armed = 0; }
+
+void SignalHandlers::bytes_reached_terminal(bool reached) { g_bytes_reached = reached ? 1 : 0; }
+bool SignalHandlers::bytes_known_to_have_reached() { return g_bytes_reached != 0; }
+
+HeldSignals::HeldSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before_);
+}
+
+HeldSignals::~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
 
 void SignalHandlers::stop_as_suspended() const {
   struct sigaction ours {};

@@ -14,6 +14,19 @@
 // what came before it waits again.
 namespace console::terminal {
 
+// Every signal held back for as long as this lives: what it guards runs to its end
+// first, however a signal would have ended the process.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 // What came, as the read loop sees it.
 bool hang_up_came();    // SIGHUP or SIGTERM: the console has gone away
 bool interrupt_came();  // SIGINT, not yet taken
@@ -69,6 +82,11 @@ class SignalHandlers {
   // until the next call; an empty reset sends nothing.
   static void arm_emergency(EmergencyReset reset);
   static void disarm_emergency();
+  // Whether bytes of ours have reached the terminal since it was taken: until they
+  // have, there is nothing on it that the reset's bytes would undo, and it sends the
+  // modes alone.
+  static void bytes_reached_terminal(bool reached);
+  static bool bytes_known_to_have_reached();
 
   // Stops the process as SIGTSTP does by default; returns once it is continued.
   void stop_as_suspended() const;

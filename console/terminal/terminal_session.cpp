@@ -199,7 +199,6 @@ TerminalWriter::Outcome TerminalSession::flush(TerminalWriter::Wait how) {
     return TerminalWriter::Outcome::written;
   }
   writer_.add(curses_out_.take());
-  if (writer_.has_bytes()) undo_.arm_bytes();
   return writer_.flush(how);
 }
 

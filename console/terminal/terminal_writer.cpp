@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace console::terminal {
@@ -70,7 +71,7 @@ TerminalWriter::Outcome TerminalWriter::flush(Wait how) {
       // A description that blocks may have room for less than a piece.
       if (!own_) piece = kSmallPiece;
     }
-    const ssize_t n = ::write(fd_, queue_.data() + sent_, std::min(queue_.size() - sent_, piece));
+    const ssize_t n = write_piece(std::min(queue_.size() - sent_, piece));
     if (n > 0) {
       sent_ += static_cast<std::size_t>(n);
       give_up = Clock::now() + patience;
@@ -95,6 +96,20 @@ TerminalWriter::Outcome TerminalWriter::flush(Wait how) {
   }
   drop();
   return Outcome::written;
+}
+
+// A write() of the queue's next `size` bytes. The first that reaches the terminal tells
+// the signal handlers so, at once: on a description of our own, which never blocks,
+// with every signal held back meanwhile, so that no handler can find the bytes written
+// and not yet known to be.
+ssize_t TerminalWriter::write_piece(std::size_t size) {
+  if (SignalHandlers::bytes_known_to_have_reached())
+    return ::write(fd_, queue_.data() + sent_, size);
+  std::optional<HeldSignals> held;
+  if (own_) held.emplace();
+  const ssize_t n = ::write(fd_, queue_.data() + sent_, size);
+  if (n > 0 || !own_) SignalHandlers::bytes_reached_terminal(true);
+  return n;
 }
 
 // Sleeps until the terminal has room, a signal has come, or `timeout_ms` has passed

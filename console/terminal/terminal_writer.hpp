@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,7 @@ class TerminalWriter {
   Outcome flush(Wait how);
 
  private:
+  ssize_t write_piece(std::size_t size);
   enum class Room { ready, woken, none, gone };
   Room wait_for_room(int timeout_ms);
 

@@ -7,7 +7,6 @@ namespace console::terminal {
 void UndoList::push(Change change) {
   changes_.push_back(std::move(change));
   if (!held_) return;
-  bytes_armed_ = true;
   arm();
   if (changes_.back().make) changes_.back().make();
 }
@@ -16,7 +15,7 @@ void UndoList::take() {
   if (held_) return;
   held_ = true;
   // Armed before the first change, so that a signal on the way puts back all of them.
-  bytes_armed_ = false;
+  SignalHandlers::bytes_reached_terminal(false);
   arm();
   // Changes that were let go are still there, and only need to hold again.
   const bool again = std::exchange(let_go_, false);
@@ -57,17 +56,11 @@ void UndoList::run() {
   changes_.clear();
 }
 
-void UndoList::arm_bytes() {
-  if (!held_ || bytes_armed_) return;
-  bytes_armed_ = true;
-  arm();
-}
-
-void UndoList::arm() {
+void UndoList::arm() const {
   EmergencyReset reset;
   reset.out_fd = out_fd_;
   for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
-    if (bytes_armed_) reset.bytes += it->emergency_bytes;
+    reset.bytes += it->emergency_bytes;
     if (!it->emergency_modes) continue;
     const std::vector<EmergencyReset::Modes> modes = it->emergency_modes();
     reset.modes.insert(reset.modes.end(), modes.begin(), modes.end());

@@ -13,8 +13,7 @@ namespace console::terminal {
 // signal that ends the process, and a suspension (SIGTSTP), after which the changes are
 // made again. A signal handler cannot run code of ours beyond write(), poll() and
 // tcsetattr(), so each change also says what those must do in its place; the list
-// keeps the handlers' copy up to date, armed only while the terminal is held and only
-// with what has reached it.
+// keeps the handlers' copy up to date, armed only while the terminal is held.
 class UndoList {
  public:
   struct Change {
@@ -39,13 +38,10 @@ class UndoList {
   bool held() const { return held_; }
 
   // Makes every change, first first (or makes them hold again, after let_go()): the
-  // terminal is held from now on. Until arm_bytes(), an emergency puts back the modes
-  // only: the bytes that make the changes have not been sent.
+  // terminal is held from now on. Until the first of the bytes that make them has been
+  // written (SignalHandlers::bytes_reached_terminal()), an emergency puts back the
+  // modes only.
   void take();
-  // The bytes that make the changes are about to be sent: an emergency sends those
-  // that undo them from now on.
-  void arm_bytes();
-  bool bytes_armed() const { return bytes_armed_; }
   // Undoes every change, last first, and keeps them for take().
   void give_back();
   // The terminal was held by someone else for a while (we were stopped from outside):
@@ -59,13 +55,12 @@ class UndoList {
   void run();
 
  private:
-  void arm();
+  void arm() const;
 
   int out_fd_;
   std::vector<Change> changes_;
   bool held_ = false;
   bool let_go_ = false;
-  bool bytes_armed_ = false;
 };
 
 }  // namespace console::terminal

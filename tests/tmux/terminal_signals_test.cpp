@@ -143,7 +143,8 @@ TEST(TerminalSignals, SignalsDuringTheStartEndTheGameAsDocumented) {
       game.read_until([&](const std::string& out) {
         return out.find("(Inactive ") != std::string::npos || process_facts::ended(game.pid());
       });
-      if (!process_facts::ended(game.pid())) game.type("q");
+      // Inactive, or ended by the signal before the game had begun.
+      if (game.output().find("(Inactive ") != std::string::npos) game.type("q");
     }
     const auto ended = game.wait();
     ASSERT_TRUE(ended) << "still running";
@@ -151,7 +152,8 @@ TEST(TerminalSignals, SignalsDuringTheStartEndTheGameAsDocumented) {
         game.output().empty() && WIFSIGNALED(ended->status) && WTERMSIG(ended->status) == sig;
     by_default += untouched ? 1 : 0;
     EXPECT_TRUE(untouched || ends_as_documented(sig, ended->status)) << describe(ended->status);
-    EXPECT_EQ(terminal_state::changed_by(game.output(), 25), "");
+    EXPECT_EQ(terminal_state::changed_by(game.output(), 25), "")
+        << testing::PrintToString(game.output());
     EXPECT_TRUE(same_modes(game.modes(), fresh));
   }
   // The spread reaches past the start: most signals come once the game has begun.
@@ -176,7 +178,8 @@ TEST(TerminalSignals, EverySignalThatEndsAProcessPutsTheTerminalBackFirst) {
     ASSERT_TRUE(ended) << "still running";
     EXPECT_TRUE(WIFSIGNALED(ended->status) && WTERMSIG(ended->status) == sig)
         << describe(ended->status);
-    EXPECT_EQ(terminal_state::changed_by(game.output(), 25), "");
+    EXPECT_EQ(terminal_state::changed_by(game.output(), 25), "")
+        << testing::PrintToString(game.output());
     EXPECT_TRUE(same_modes(game.modes(), fresh));
   }
 }
