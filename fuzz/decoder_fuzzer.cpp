@@ -12,6 +12,7 @@
 //   extended encodings, each whole, a pause after each that is not typing. The keys
 //   must be exactly what each token stands for, worked out from the token alone.
 
+#include <sanitizer/lsan_interface.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -209,6 +210,9 @@ void token_run(Decoder& d, Reader& in, const std::vector<std::string>& keys, boo
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // What curses allocates for a description it cannot load, it keeps; that is once, at
+  // the start, and no leak of the decoder's.
+  __lsan_disable();
   std::set<std::vector<std::string>> seen;
   for (const std::string& name : terminfo_names::all()) {
     int error = 0;
@@ -220,6 +224,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     del_curterm(cur_term);
     if (seen.insert(keys).second) g_key_sets.push_back(keys);
   }
+  __lsan_enable();
   if (g_key_sets.empty()) g_key_sets.emplace_back();
   return 0;
 }
