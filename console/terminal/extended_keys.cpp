@@ -69,7 +69,8 @@ std::optional<char32_t> with_ctrl(char32_t c) {
   return std::nullopt;
 }
 
-std::vector<Key> key(char32_t code, std::optional<char32_t> shifted, Modifiers mods) {
+// `shifted` is the key with Shift, where the terminal reports it, or kAbsent.
+std::vector<Key> key(char32_t code, char32_t shifted, Modifiers mods) {
   if (mods.other || code == kAbsent) return {};
   char32_t c = code;
   if (c >= kKeypadFirst && c < kKeypadFirst + kKeypadCharacters.size()) {
@@ -78,8 +79,8 @@ std::vector<Key> key(char32_t code, std::optional<char32_t> shifted, Modifiers m
     return {};
   }
   if (mods.shift) {
-    if (shifted) {
-      c = *shifted;
+    if (shifted != kAbsent) {
+      c = shifted;
     } else if (c >= 'a' && c <= 'z') {
       c = c - 'a' + 'A';
     }
@@ -105,7 +106,7 @@ std::vector<Key> extended_key(std::u32string_view parameters, char32_t final) {
   const Fields& f = *fields;
   if (final == '~') {
     if (f[0][0] != 27) return {};  // a function key: CSI 15~ is F5
-    return key(f[2][0], std::nullopt, modifiers(f[1][0]));
+    return key(f[2][0], kAbsent, modifiers(f[1][0]));
   }
   // The event type: 1 press, 2 repeat, 3 release.
   if (value_or(f[1][1], 1) == 3) return {};
@@ -118,9 +119,7 @@ std::vector<Key> extended_key(std::u32string_view parameters, char32_t final) {
     }
     return out;
   }
-  const std::optional<char32_t> shifted =
-      f[0][1] == kAbsent ? std::nullopt : std::optional<char32_t>(f[0][1]);
-  return key(f[0][0], shifted, modifiers(f[1][0]));
+  return key(f[0][0], f[0][1], modifiers(f[1][0]));
 }
 
 }  // namespace console::terminal_keys
