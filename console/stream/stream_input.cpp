@@ -1,9 +1,5 @@
 #include "stream_input.hpp"
 
-#include <errno.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
@@ -21,15 +17,11 @@ Line StreamInput::read_line() {
 bool StreamInput::fill() {
   output_.flush();
   begin_ = end_ = 0;
-  for (;;) {
-    signals_.wait(fd_, POLLIN);
-    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    // A read error is the end of input as much as end of file is.
-    if (n <= 0) return false;
-    end_ = static_cast<std::size_t>(n);
-    return true;
-  }
+  const ssize_t n = in_.read_some(buffer_.data(), buffer_.size());
+  // A read error is the end of input as much as end of file is.
+  if (n <= 0) return false;
+  end_ = static_cast<std::size_t>(n);
+  return true;
 }
 
 }  // namespace console::stream

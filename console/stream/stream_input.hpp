@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "console/line_source.hpp"
+#include "stream_descriptor.hpp"
 #include "stream_output.hpp"
 #include "stream_signals.hpp"
 
@@ -15,15 +16,14 @@ namespace console::stream {
 class StreamInput final : public LineSource {
  public:
   StreamInput(int fd, const StreamSignals& signals, StreamOutput& output)
-      : fd_(fd), signals_(signals), output_(output) {}
+      : in_(fd, Descriptor::Direction::in, signals), output_(output) {}
 
   Line read_line() override;
 
  private:
   bool fill();
 
-  int fd_;
-  const StreamSignals& signals_;
+  Descriptor in_;
   StreamOutput& output_;
   std::array<char, 4096> buffer_;
   std::size_t begin_ = 0;

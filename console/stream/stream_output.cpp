@@ -1,11 +1,5 @@
 #include "stream_output.hpp"
 
-#include <errno.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <algorithm>
-
 #include "console/cp1252.hpp"
 #include "console/session_ended.hpp"
 #include "console/utf8.hpp"
@@ -25,10 +19,7 @@ void StreamOutput::clear() { pending_ += '\f'; }
 void StreamOutput::flush() {
   std::string_view rest = pending_;
   while (!rest.empty()) {
-    signals_.wait(fd_, POLLOUT);
-    // A writable pipe takes a page without blocking.
-    ssize_t n = ::write(fd_, rest.data(), std::min<std::size_t>(rest.size(), kChunk));
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    const ssize_t n = out_.write_some(rest.data(), rest.size());
     if (n <= 0) {
       // A closed pipe or a full disk: nobody can see the game any more.
       pending_.clear();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/output.hpp"
+#include "stream_descriptor.hpp"
 #include "stream_signals.hpp"
 
 namespace console::stream {
@@ -14,7 +15,8 @@ namespace console::stream {
 // text.
 class StreamOutput final : public Output {
  public:
-  StreamOutput(int fd, const StreamSignals& signals) : fd_(fd), signals_(signals) {}
+  StreamOutput(int fd, const StreamSignals& signals)
+      : out_(fd, Descriptor::Direction::out, signals) {}
 
   void write(std::string_view bytes) override;
   void clear() override;
@@ -23,10 +25,8 @@ class StreamOutput final : public Output {
 
  private:
   static constexpr std::size_t kFlushAt = 16384;
-  static constexpr std::size_t kChunk = 4096;
 
-  int fd_;
-  const StreamSignals& signals_;
+  Descriptor out_;
   std::string pending_;
 };
 

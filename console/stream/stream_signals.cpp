@@ -10,55 +10,74 @@ namespace {
 
 volatile sig_atomic_t g_signal = 0;
 
-void record_signal(int sig) { g_signal = sig; }
+void record_signal(int sig) {
+  if (g_signal == 0) g_signal = sig;
+}
+
+bool ignored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
 
 }  // namespace
 
 StreamSignals::StreamSignals() {
   g_signal = 0;
-  struct sigaction sa {};
-  sa.sa_handler = record_signal;
-  sigemptyset(&sa.sa_mask);
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int i = 0; i < 3; ++i) {
-    sigaction(kEnding[i], &sa, &saved_ending_[i]);
-    sigaddset(&ending, kEnding[i]);
+  struct sigaction record {};
+  record.sa_handler = record_signal;
+  sigemptyset(&record.sa_mask);
+  for (int sig : kEnding) sigaddset(&record.sa_mask, sig);
+  // No SA_RESTART: a signal ends a read or a write that blocks, rather than let it go on.
+  record.sa_flags = 0;
+  sigemptyset(&handled_);
+  // Asked first, so that an ignored signal never meets the handler, even for a moment.
+  for (int i = 0; i < kCount; ++i) {
+    sigaction(kEnding[i], nullptr, &saved_ending_[i]);
+    if (ignored(saved_ending_[i])) continue;
+    sigaction(kEnding[i], &record, nullptr);
+    sigaddset(&handled_, kEnding[i]);
   }
-  sigprocmask(SIG_BLOCK, &ending, &saved_mask_);
-  waiting_mask_ = saved_mask_;
-  for (int sig : kEnding) sigdelset(&waiting_mask_, sig);
+  sigprocmask(SIG_UNBLOCK, &handled_, &saved_mask_);
 
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &saved_pipe_);
+  for (int i = 0; i < kIgnoredCount; ++i) sigaction(kIgnored[i], &ignore, &saved_ignored_[i]);
 }
 
 StreamSignals::~StreamSignals() {
-  // A signal that came after the last wait has had its say in the exit status, or
-  // came too late for one; it must not end the process with the default action once
-  // the handlers are put back.
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int sig : kEnding) sigaddset(&ending, sig);
+  // A signal that came after the last read or write has had its say in the exit
+  // status, or came too late for one; it must not end the process with the default
+  // action once the handlers are put back.
+  sigprocmask(SIG_BLOCK, &handled_, nullptr);
   const timespec now{};
-  while (sigtimedwait(&ending, nullptr, &now) > 0) {
+  while (sigtimedwait(&handled_, nullptr, &now) > 0) {
   }
-  sigaction(SIGPIPE, &saved_pipe_, nullptr);
+  for (int i = 0; i < kIgnoredCount; ++i) sigaction(kIgnored[i], &saved_ignored_[i], nullptr);
   // The handlers go back before the mask, so that a signal still pending meets the
   // action it would have met without us.
-  for (int i = 0; i < 3; ++i) sigaction(kEnding[i], &saved_ending_[i], nullptr);
+  for (int i = 0; i < kCount; ++i) sigaction(kEnding[i], &saved_ending_[i], nullptr);
   sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
 }
 
+bool StreamSignals::came() const { return g_signal != 0; }
+
+void StreamSignals::check() const {
+  const int sig = g_signal;
+  if (sig == SIGINT || sig == SIGQUIT) throw SessionEnded(Ending::break_key);
+  if (sig != 0) throw SessionEnded(Ending::hung_up);
+}
+
 void StreamSignals::wait(int fd, short events) const {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    if (g_signal == SIGINT) throw SessionEnded(Ending::break_key);
-    if (g_signal != 0) throw SessionEnded(Ending::hung_up);
-    if (ppoll(&p, 1, nullptr, &waiting_mask_) >= 0 || errno != EINTR) return;
+  // Blocked from the check on, and let in by ppoll only while it sleeps: a signal
+  // that comes in between is pending when ppoll starts, and wakes it at once.
+  sigset_t outside;
+  sigprocmask(SIG_BLOCK, &handled_, &outside);
+  if (g_signal == 0) {
+    pollfd p{fd, events, 0};
+    ppoll(&p, 1, nullptr, &outside);
   }
+  sigprocmask(SIG_SETMASK, &outside, nullptr);
+  check();
 }
 
 }  // namespace console::stream
