@@ -103,4 +103,31 @@ TEST(StreamSignals, ASignalIgnoredFromTheStartStaysIgnored) {
   check_for_each_signal(cases);
 }
 
+TEST(StreamSignals, AGameCutShortEndsItsTranscriptWithALineEnd) {
+  const struct {
+    const char* name;
+    Scene scene;
+    std::string ending;
+  } cases[] = {
+      // The prompt has no line end of its own.
+      {"at the opening prompt", signalled(from(In::pipe_kept_open), SIGINT, kPrompt),
+       std::string(kPrompt) + "\n"},
+      // The question has one: nothing is added.
+      {"at the first stake question",
+       [] {
+         Scene s = signalled(from(In::pipe_kept_open), SIGTERM, kStakeQuestion);
+         s.feed = text("\n");
+         return s;
+       }(),
+       "\n\n \n" + std::string(kStakeQuestion)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = run(c.scene);
+    EXPECT_EQ(o.status, 255);
+    ASSERT_GE(o.out_tail.size(), c.ending.size());
+    EXPECT_EQ(o.out_tail.substr(o.out_tail.size() - c.ending.size()), c.ending);
+  }
+}
+
 }  // namespace

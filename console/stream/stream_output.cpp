@@ -5,6 +5,11 @@
 #include "console/utf8.hpp"
 
 namespace console::stream {
+namespace {
+
+bool starts_a_line(char last) { return last == '\n' || last == '\f'; }
+
+}  // namespace
 
 void StreamOutput::write(std::string_view bytes) {
   for (char c : bytes) {
@@ -14,7 +19,14 @@ void StreamOutput::write(std::string_view bytes) {
   if (pending_.size() >= kFlushAt) flush();
 }
 
-void StreamOutput::clear() { pending_ += '\f'; }
+void StreamOutput::clear() {
+  if (line_open()) pending_ += '\n';
+  pending_ += '\f';
+}
+
+bool StreamOutput::line_open() const {
+  return !starts_a_line(pending_.empty() ? last_written_ : pending_.back());
+}
 
 void StreamOutput::flush() {
   std::string_view rest = pending_;
@@ -25,9 +37,20 @@ void StreamOutput::flush() {
       pending_.clear();
       throw SessionEnded(Ending::hung_up);
     }
+    last_written_ = rest[static_cast<std::size_t>(n) - 1];
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
   pending_.clear();
+}
+
+void StreamOutput::end() {
+  if (line_open()) pending_ += '\n';
+  flush();
+}
+
+void StreamOutput::end_at_once() {
+  pending_.clear();
+  if (!starts_a_line(last_written_) && out_.write_at_once("\n", 1)) last_written_ = '\n';
 }
 
 }  // namespace console::stream

@@ -13,6 +13,10 @@ namespace console::stream {
 // written out before every wait for input and at the end, so whoever reads the pipe
 // has every text the game printed before it waits, without a system call for each
 // text.
+//
+// The transcript reads well as a log and on a terminal that is shown it: a clear that
+// comes while the current line holds text starts a new line first, and the output
+// ends with a line end.
 class StreamOutput final : public Output {
  public:
   StreamOutput(int fd, const StreamSignals& signals)
@@ -22,12 +26,21 @@ class StreamOutput final : public Output {
   void clear() override;
   // Writes out what has been gathered. A closed pipe or a full disk ends the game.
   void flush();
+  // The end of the game: a line end if the last line has none, and everything out.
+  void end();
+  // The end of a game cut short by a signal, or whose output went away: what was
+  // written gets its line end if that can go at once; nothing else is written.
+  void end_at_once();
 
  private:
   static constexpr std::size_t kFlushAt = 16384;
 
+  // Whether the line that the next byte goes on already holds something.
+  bool line_open() const;
+
   Descriptor out_;
   std::string pending_;
+  char last_written_ = '\n';  // nothing written: as at the start of a line
 };
 
 }  // namespace console::stream
