@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "fd_above_standard.hpp"
+
 namespace console::stream {
 
 namespace {
@@ -36,25 +38,30 @@ Descriptor::Descriptor(int fd, Direction direction, const StreamSignals& signals
     mode_ = Mode::socket;
   } else if (const int flags = fcntl(fd, F_GETFL); flags >= 0 && (flags & O_NONBLOCK) != 0) {
     mode_ = Mode::nonblocking;
-  } else if (S_ISFIFO(st.st_mode) || isatty(fd)) {
-    // Other character devices are left polled: opening one again can have effects of
-    // its own.
-    open_own_description(st);
+  } else if (direction == Direction::out && isatty(fd)) {
+    // A terminal that polls writable may still have room for a few bytes only.
+    open_own_description();
+  } else if (direction == Direction::out && S_ISFIFO(st.st_mode)) {
+    may_open_own_ = true;
   }
+  // Other character devices are left polled: opening one again can have effects of
+  // its own. Input is polled: a read of what polled readable never waits.
 }
 
 Descriptor::~Descriptor() {
   if (own_ >= 0) close(own_);
 }
 
-void Descriptor::open_own_description(const struct stat& st) {
+void Descriptor::open_own_description() {
+  may_open_own_ = false;
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd_);
-  const int access = direction_ == Direction::in ? O_RDONLY : O_WRONLY;
-  const int fd = open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = above_standard(open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd < 0) return;
-  struct stat again {};
-  if (fstat(fd, &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino) {
+  struct stat was {};
+  struct stat is {};
+  if (fstat(fd_, &was) != 0 || fstat(fd, &is) != 0 || was.st_dev != is.st_dev ||
+      was.st_ino != is.st_ino) {
     close(fd);
     return;
   }
@@ -96,6 +103,9 @@ ssize_t Descriptor::read_some(char* buffer, std::size_t size) {
 }
 
 ssize_t Descriptor::write_some(const char* bytes, std::size_t size) {
+  // A pipe takes a page at a time after each poll. That is two system calls a page:
+  // for heavy output a description of its own, opened once, is cheaper.
+  if (may_open_own_ && size >= kHeavy) open_own_description();
   const ssize_t n = move(size, [&](std::size_t m) { return write_now(bytes, m); });
   // Nothing written for something to write would be asked again and again.
   return n == 0 && size > 0 ? -1 : n;

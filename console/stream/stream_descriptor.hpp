@@ -14,12 +14,13 @@ namespace console::stream {
 // next read or write however the other side behaves (input always there, output
 // always taken, or a pipe or terminal that takes nothing for ever).
 //
-// Files, and devices such as /dev/null, never keep a reader or writer waiting. Sockets are told not
-// to wait, call by call. A pipe or a terminal gets a description of its own, opened afresh from
-// /proc/self/fd and non-blocking, so that no other process that shares the original
-// one sees a change. Where none of this can be had, the descriptor is polled before
-// each read or write, and a write is kept to what a pipe that polls writable always
-// takes at once.
+// Files, and devices such as /dev/null, never keep a reader or writer waiting.
+// Sockets are told not to wait, call by call. A terminal as output gets a description
+// of its own, opened afresh from /proc/self/fd and non-blocking, so that no other
+// process that shares the original one sees a change; a pipe gets one too once its
+// output is heavy. Anything else is polled before each read or write: a read of what
+// polled readable never waits, and a write is kept to what a pipe that polls writable
+// always takes at once.
 class Descriptor {
  public:
   enum class Direction { in, out };
@@ -47,7 +48,10 @@ class Descriptor {
     polled,       // blocking: polled first
   };
 
-  void open_own_description(const struct stat& st);
+  // Output of this much at once is heavy.
+  static constexpr std::size_t kHeavy = 32768;
+
+  void open_own_description();
   // One system call, which may find nothing to read or no room.
   ssize_t read_now(char* buffer, std::size_t size);
   ssize_t write_now(const char* bytes, std::size_t size);
@@ -57,7 +61,8 @@ class Descriptor {
   ssize_t move(std::size_t size, Transfer transfer);
 
   int fd_;
-  int own_ = -1;  // the description of its own, when there is one
+  int own_ = -1;               // the description of its own, when there is one
+  bool may_open_own_ = false;  // a pipe's, once the output is heavy
   Direction direction_;
   Mode mode_ = Mode::polled;
   const StreamSignals& signals_;

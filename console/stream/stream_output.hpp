@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "console/output.hpp"
@@ -10,9 +11,9 @@
 namespace console::stream {
 
 // The game's texts out as UTF-8, each clear as one form feed. Output is gathered and
-// written out before every wait for input and at the end, so whoever reads the pipe
-// has every text the game printed before it waits, without a system call for each
-// text.
+// written out before every read of input, at the end, and whenever 64 KiB have been
+// gathered, so whoever reads the pipe has every text the game printed before it
+// waits, without a system call for each text.
 //
 // The transcript reads well as a log and on a terminal that is shown it: a clear that
 // comes while the current line holds text starts a new line first, and the output
@@ -33,13 +34,16 @@ class StreamOutput final : public Output {
   void end_at_once();
 
  private:
-  static constexpr std::size_t kFlushAt = 16384;
+  static constexpr std::size_t kSize = 65536;
 
   // Whether the line that the next byte goes on already holds something.
   bool line_open() const;
+  void put(char c);
 
   Descriptor out_;
-  std::string pending_;
+  // Apart from the back end: an allocation this large would be a mapping of its own.
+  std::unique_ptr<char[]> pending_{new char[kSize]};
+  std::size_t used_ = 0;
   char last_written_ = '\n';  // nothing written: as at the start of a line
 };
 

@@ -1,17 +1,27 @@
 #include "stream_signals.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include "console/session_ended.hpp"
+#include "fd_above_standard.hpp"
 
 namespace console::stream {
 namespace {
 
 volatile sig_atomic_t g_signal = 0;
+volatile sig_atomic_t g_wake_fd = -1;
 
 void record_signal(int sig) {
   if (g_signal == 0) g_signal = sig;
+  const int saved_errno = errno;
+  const char byte = 0;
+  // The pipe is never read: once a byte is in, every wait from then on returns at once.
+  if (g_wake_fd >= 0 && write(g_wake_fd, &byte, 1) < 0) {
+  }
+  errno = saved_errno;
 }
 
 bool ignored(const struct sigaction& action) {
@@ -22,6 +32,16 @@ bool ignored(const struct sigaction& action) {
 
 StreamSignals::StreamSignals() {
   g_signal = 0;
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) == 0) {
+    for (int& fd : wake_) fd = above_standard(fd);
+  }
+  if (wake_[0] < 0 || wake_[1] < 0) {
+    for (int fd : wake_) {
+      if (fd >= 0) close(fd);
+    }
+    wake_[0] = wake_[1] = -1;
+  }
+  g_wake_fd = wake_[1];
   struct sigaction record {};
   record.sa_handler = record_signal;
   sigemptyset(&record.sa_mask);
@@ -57,6 +77,10 @@ StreamSignals::~StreamSignals() {
   // action it would have met without us.
   for (int i = 0; i < kCount; ++i) sigaction(kEnding[i], &saved_ending_[i], nullptr);
   sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  g_wake_fd = -1;
+  for (int fd : wake_) {
+    if (fd >= 0) close(fd);
+  }
 }
 
 bool StreamSignals::came() const { return g_signal != 0; }
@@ -68,15 +92,20 @@ void StreamSignals::check() const {
 }
 
 void StreamSignals::wait(int fd, short events) const {
-  // Blocked from the check on, and let in by ppoll only while it sleeps: a signal
-  // that comes in between is pending when ppoll starts, and wakes it at once.
-  sigset_t outside;
-  sigprocmask(SIG_BLOCK, &handled_, &outside);
-  if (g_signal == 0) {
+  if (wake_[0] >= 0) {
+    // A signal after the last check has put a byte into the wake-up pipe.
+    pollfd p[2] = {{fd, events, 0}, {wake_[0], POLLIN, 0}};
+    if (g_signal == 0) poll(p, 2, -1);
+  } else {
+    // No pipe to be had: blocked from the check on, and let in by ppoll only while it
+    // sleeps, a signal that comes in between is pending when ppoll starts and wakes
+    // it at once.
+    sigset_t outside;
+    sigprocmask(SIG_BLOCK, &handled_, &outside);
     pollfd p{fd, events, 0};
-    ppoll(&p, 1, nullptr, &outside);
+    if (g_signal == 0) ppoll(&p, 1, nullptr, &outside);
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
   }
-  sigprocmask(SIG_SETMASK, &outside, nullptr);
   check();
 }
 

@@ -6,11 +6,11 @@ namespace console::stream {
 
 // The signals that end a game on plain streams: SIGINT and SIGQUIT (the break keys of a
 // terminal, also when only one side of the game is a terminal) and SIGTERM and SIGHUP.
-// Their handler only records the first one; the game ends at its next read or write,
-// which ask with check(), however much input is readable and however much room there
-// is for output. They are not blocked, so that a read or write that blocks is
-// interrupted; only a wait blocks them, from its check until the wait itself lets them
-// in, so that a signal is never lost between the two.
+// Their handler only records the first one and wakes whoever waits, through a pipe
+// that every wait watches as well as its descriptor, so that a signal between a check
+// and the wait is never lost; the game ends at its next read or write, which ask with
+// check(), however much input is readable and however much room there is for output.
+// They are not blocked, so that a read or write that blocks is interrupted.
 //
 // SIGPIPE and SIGXFSZ, which would kill the program, are ignored: a closed pipe and a
 // file over its size limit show up as a failed write instead, which ends the game
@@ -41,7 +41,8 @@ class StreamSignals {
   struct sigaction saved_ending_[kCount];
   struct sigaction saved_ignored_[kIgnoredCount];
   sigset_t saved_mask_;
-  sigset_t handled_;  // the ending signals that were not ignored
+  sigset_t handled_;        // the ending signals that were not ignored
+  int wake_[2] = {-1, -1};  // the handler writes into [1]; waits watch [0]
 };
 
 }  // namespace console::stream
