@@ -32,7 +32,8 @@ console::Opened load_backend(std::string_view file, int in_fd, int out_fd,
   std::string why_not;
   for (const std::string& path : {installed, beside}) {
     if (access(path.c_str(), F_OK) != 0) continue;
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazy: curses has hundreds of functions, and a game calls a few dozen of them.
+    module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (module != nullptr) break;
     const char* error = dlerror();
     why_not = "cannot load " + path + ": " + (error != nullptr ? error : "unknown error");

@@ -6,10 +6,40 @@
 
 namespace console {
 
+namespace {
+
+// The bytes that do something other than fill the cursor's cell with themselves.
+constexpr auto kActs = [] {
+  std::array<bool, 256> acts{};
+  for (unsigned char b : {'\n', '\r', '\t', '\b', '\a', '\xFF'}) acts[b] = true;
+  return acts;
+}();
+
+}  // namespace
+
 Screen::Screen() { clear(); }
 
 void Screen::write(std::string_view bytes) {
-  for (char c : bytes) put(static_cast<unsigned char>(c));
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  while (p < end) {
+    if (kActs[*p]) {
+      put(*p++);
+      continue;
+    }
+    // A run of bytes that fill cells, as far as the row goes, is one copy: most of a
+    // text is such runs.
+    const auto* stop = p;
+    const auto* const row_end = p + (kCols - cursor_.col);
+    while (stop < end && stop < row_end && !kActs[*stop]) ++stop;
+    std::copy(p, stop, &cells_[cursor_.row][cursor_.col]);
+    changed_.set(cursor_.row);
+    cursor_.col += static_cast<int>(stop - p);
+    p = stop;
+    // The wrap is not put off until the next character: column 81 never exists.
+    if (cursor_.col == kCols) line_advance();
+  }
+  check_invariants();
   follow_cursor();
 }
 
@@ -100,6 +130,11 @@ void Screen::follow_cursor() {
   };
   follow(view_origin_.row, cursor_.row, view_rows_, kRows);
   follow(view_origin_.col, cursor_.col, view_cols_, kCols);
+}
+
+void Screen::move_view(Position origin) {
+  view_origin_.row = std::clamp(origin.row, 0, kRows - view_rows_);
+  view_origin_.col = std::clamp(origin.col, 0, kCols - view_cols_);
 }
 
 void Screen::check_invariants() const {

@@ -50,6 +50,9 @@ class Screen {
   void set_view_size(int rows, int cols);
   // The least move of the view that shows the cursor's cell.
   void follow_cursor();
+  // The player's own scrolling: the view's top left cell at `origin`, as near as the
+  // screen's edges allow. The cursor may be out of sight until the next write or wait.
+  void move_view(Position origin);
   Position view_origin() const { return view_origin_; }
   int view_rows() const { return view_rows_; }
   int view_cols() const { return view_cols_; }

@@ -150,4 +150,20 @@ TEST(ScreenView, TinyWindowShowsTheCursorCell) {
   EXPECT_EQ(s.view_origin(), s.cursor());
 }
 
+TEST(ScreenView, ScrolledByThePlayerWithinTheEdgesUntilTheNextWrite) {
+  Screen s;
+  s.set_view_size(12, 40);
+  s.write(std::string(19, '\n') + std::string(31, 'x'));
+  ASSERT_EQ(s.view_origin(), (Screen::Position{8, 0}));
+  s.move_view({5, 3});
+  EXPECT_EQ(s.view_origin(), (Screen::Position{5, 3}));  // the cursor is out of sight
+  s.move_view({-4, 70});
+  EXPECT_EQ(s.view_origin(), (Screen::Position{0, 40}));
+  s.move_view({30, -1});
+  EXPECT_EQ(s.view_origin(), (Screen::Position{13, 0}));
+  s.move_view({0, 40});
+  s.write("y");  // the echo brings the cursor back by the least move
+  EXPECT_EQ(s.view_origin(), (Screen::Position{8, 32}));
+}
+
 }  // namespace

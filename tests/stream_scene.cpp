@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "stream_scene_ends.hpp"
 
@@ -84,6 +86,19 @@ class Feeder {
   std::size_t repeats_ = 0;
 };
 
+// The environment less the display: with no terminal and a display, the program would
+// open its window rather than play on the streams under test.
+std::vector<char*> environment_without_display() {
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=")) continue;
+    env.push_back(*e);
+  }
+  env.push_back(nullptr);
+  return env;
+}
+
 }  // namespace
 
 Outcome run(const Scene& scene) {
@@ -102,6 +117,7 @@ Outcome run(const Scene& scene) {
       scene.in == In::endless_pipe ? start_endless_writer(in[1], scene.feed.chunk) : -1;
   if (scene.in == In::endless_pipe) close(in[1]), in[1] = -1;
 
+  std::vector<char*> env = environment_without_display();
   const double started = now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -117,7 +133,8 @@ Outcome run(const Scene& scene) {
     }
     give(program_in, STDIN_FILENO);
     give(program_out, STDOUT_FILENO);
-    execl(GAMBERI_EXE, GAMBERI_EXE, static_cast<char*>(nullptr));
+    char* const argv[] = {const_cast<char*>(GAMBERI_EXE), nullptr};
+    execve(GAMBERI_EXE, argv, env.data());
     _exit(127);
   }
   if (pid < 0) std::abort();

@@ -1,0 +1,67 @@
+#include "console_choice.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace app {
+namespace {
+
+bool has_terminal(const ConsoleFacts& f) {
+  return f.stdin_terminal || f.stdout_terminal || f.controlling_terminal;
+}
+
+bool set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+InputKind kind_of(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return InputKind::other;
+  if (S_ISFIFO(st.st_mode)) return InputKind::pipe;
+  if (S_ISSOCK(st.st_mode)) return InputKind::socket;
+  if (S_ISREG(st.st_mode)) return InputKind::regular_file;
+  return InputKind::other;
+}
+
+bool controlling_terminal() {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
+ConsoleKind choose_console(const ConsoleFacts& facts) {
+  if (facts.window_asked) return ConsoleKind::window;
+  if (!has_terminal(facts) && facts.stdin_kind == InputKind::other && facts.display) {
+    return ConsoleKind::window;
+  }
+  return without_window(facts);
+}
+
+ConsoleKind without_window(const ConsoleFacts& facts) {
+  return facts.stdin_terminal && facts.stdout_terminal ? ConsoleKind::terminal
+                                                       : ConsoleKind::stream;
+}
+
+bool wants_terminal_emulator(const ConsoleFacts& facts) {
+  return !facts.window_asked && choose_console(facts) == ConsoleKind::window;
+}
+
+ConsoleFacts observe_console_facts(bool window_asked) {
+  ConsoleFacts f;
+  f.stdin_terminal = isatty(STDIN_FILENO) != 0;
+  f.stdout_terminal = isatty(STDOUT_FILENO) != 0;
+  f.controlling_terminal = controlling_terminal();
+  f.stdin_kind = kind_of(STDIN_FILENO);
+  f.display = set("WAYLAND_DISPLAY") || set("DISPLAY");
+  f.window_asked = window_asked;
+  return f;
+}
+
+}  // namespace app

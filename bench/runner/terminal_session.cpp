@@ -1,0 +1,123 @@
+#include "terminal_session.hpp"
+
+#include "common.hpp"
+#include "process_facts.hpp"
+#include "pty.hpp"
+
+namespace bench {
+namespace {
+
+// The bytes from `from` to the end of what the program wrote so far.
+std::string since(const PtyProcess& p, std::size_t from) { return p.seen().substr(from); }
+
+void settle_or_fail(PtyProcess& p, const std::string& after) {
+  if (!p.settle()) fail("the program on the terminal did not wait again after " + after);
+}
+
+// Reads `expected` as the next bytes the program writes, or fails saying `what`.
+void expect_next(PtyProcess& p, std::string_view expected, const std::string& what) {
+  const std::size_t from = p.seen().size();
+  p.read_to(from + expected.size());
+  const std::string difference =
+      first_difference(std::string_view(p.seen()).substr(from), expected);
+  if (!difference.empty()) fail(what + " is not what was recorded: " + difference);
+}
+
+}  // namespace
+
+std::string TerminalSession::all() const {
+  std::string bytes = opening;
+  for (const TerminalStep& s : steps) bytes += s.echo + s.answer;
+  return bytes + closing;
+}
+
+TerminalSession record_session(const std::vector<std::string>& argv, const TerminalScript& script) {
+  PtyProcess p(argv);
+  TerminalSession session;
+  settle_or_fail(p, "starting");
+  // Anything slow to start may sleep before it has drawn its opening.
+  while (p.seen().find(script.opening_text) == std::string::npos) {
+    if (!p.read_more()) fail("no \"" + script.opening_text + "\" on the terminal");
+    settle_or_fail(p, "starting");
+  }
+  session.opening = p.seen();
+
+  for (const std::string& line : script.lines) {
+    TerminalStep step;
+    step.typed = line;
+    std::size_t from = p.seen().size();
+    if (!line.empty()) {
+      p.send(line);
+      settle_or_fail(p, "typing \"" + line + "\"");
+      step.echo = since(p, from);
+      if (step.echo.empty()) fail("no echo of \"" + line + "\"");
+    }
+    from = p.seen().size();
+    p.send("\r");
+    // After the last line the game is over and waits, inactive, to be closed.
+    settle_or_fail(p, "Enter after \"" + line + "\"");
+    step.answer = since(p, from);
+    if (step.answer.empty()) fail("nothing drawn after Enter on \"" + line + "\"");
+    session.steps.push_back(std::move(step));
+  }
+  if (session.steps.empty() ||
+      session.steps.back().answer.find(script.final_text) == std::string::npos) {
+    fail("the game on the terminal did not end with \"" + script.final_text + "\"");
+  }
+
+  const std::size_t from = p.seen().size();
+  p.send(script.closing_key);
+  session.exit = p.finish();
+  session.closing = since(p, from);
+  if (session.exit.status != script.status) {
+    fail("the game on the terminal ended with " + describe(session.exit));
+  }
+  return session;
+}
+
+SessionTimes time_session(const std::vector<std::string>& argv, const TerminalSession& session,
+                          const TerminalScript& script, bool typed) {
+  PtyProcess p(argv);
+  SessionTimes times;
+  expect_next(p, session.opening, "the opening");
+  times.start_up_us = micros(Clock::now() - p.started());
+
+  for (const TerminalStep& step : session.steps) {
+    if (typed && !step.typed.empty()) {
+      p.wait_until_waiting();
+      p.send(step.typed);
+      expect_next(p, step.echo, "the echo of \"" + step.typed + "\"");
+    }
+    p.wait_until_waiting();
+    const Clock::time_point enter = Clock::now();
+    p.send("\r");
+    expect_next(p, step.answer, "the answer to \"" + step.typed + "\"");
+    times.enter_us.push_back(micros(Clock::now() - enter));
+  }
+
+  p.wait_until_waiting();
+  // The whole game has been played: what it took at its peak it has taken by now.
+  times.peak_kib = process_facts::memory_kib(p.pid(), "VmHWM");
+  const std::size_t from = p.seen().size();
+  p.send(script.closing_key);
+  const Exit exit = p.finish();
+  if (typed) {
+    const std::string difference = first_difference(since(p, from), session.closing);
+    if (!difference.empty()) fail("the closing is not what was recorded: " + difference);
+    if (exit.status != script.status) fail("the game on the terminal ended with " + describe(exit));
+  } else if (exit.status != 0) {
+    fail(argv[0] + " ended with " + describe(exit));
+  }
+  return times;
+}
+
+std::string replay_records(const TerminalSession& session) {
+  const auto record = [](const std::string& bytes) {
+    return std::to_string(bytes.size()) + "\n" + bytes;
+  };
+  std::string records = record(session.opening);
+  for (const TerminalStep& step : session.steps) records += record(step.answer);
+  return records;
+}
+
+}  // namespace bench

@@ -1,0 +1,60 @@
+#pragma once
+
+// A scripted game on a terminal, recorded once as the bytes the program writes up to
+// each wait for input, then played again with every byte checked against the record.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "process.hpp"
+
+namespace bench {
+
+struct TerminalStep {
+  std::string typed;   // a line of the script, typed without its Enter
+  std::string echo;    // what the program wrote for it
+  std::string answer;  // what it wrote from the Enter until it waited again
+};
+
+struct TerminalSession {
+  std::string opening;  // from the start until it waits at the opening prompt
+  std::vector<TerminalStep> steps;
+  std::string closing;  // from the key that closes the finished game to the end
+  Exit exit;
+
+  // Every byte, in the order written.
+  std::string all() const;
+};
+
+// What a session played on `argv` must show, and how it must end.
+struct TerminalScript {
+  std::vector<std::string> lines;  // typed one at a time, each ended by Enter
+  std::string opening_text;        // on the terminal before the first line is typed
+  std::string final_text;          // on the terminal once the last line has been typed
+  std::string closing_key;         // closes the finished game
+  int status = 0;
+};
+
+// Plays the script once, letting the program settle after every key, and records what
+// it wrote; fails when the texts do not appear or the game does not end as it should.
+TerminalSession record_session(const std::vector<std::string>& argv, const TerminalScript& script);
+
+struct SessionTimes {
+  double start_up_us = 0;        // from the start until the opening had all come
+  std::vector<double> enter_us;  // from each Enter until its answer had all come
+  long peak_kib = 0;             // the peak memory once the game was over
+};
+
+// Plays the recorded session again on `argv`, checking every byte: the program types
+// each line, waits until its echo has come and the program waits again, and times the
+// Enter. A replay (`typed` false) is sent the Enters alone and need not write the echo
+// or the closing.
+SessionTimes time_session(const std::vector<std::string>& argv, const TerminalSession& session,
+                          const TerminalScript& script, bool typed);
+
+// The file that the replay program reads: the opening, then the answers, each as its
+// length in decimal, a line end and its bytes.
+std::string replay_records(const TerminalSession& session);
+
+}  // namespace bench

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "sdl.hpp"
+
+// The connection to the display server behind the window, for what the toolkit does
+// not offer: its descriptor, so that the event wait can sleep on it beside the signal
+// pipe; noticing that the server has gone; the bell; and the desktop's scale.
+namespace console::window {
+
+class DisplayLink {
+ public:
+  // The link behind `window`, or null with the cause in `why_not`: the window is on a
+  // display server other than X11 or Wayland.
+  static std::unique_ptr<DisplayLink> of(SDL_Window* window, std::string& why_not);
+  virtual ~DisplayLink() = default;
+
+  // Readable when the server has sent something.
+  virtual int fd() const = 0;
+  // Sends what the toolkit has written, before the program sleeps.
+  virtual void flush() = 0;
+  // The server has gone away, or the connection broke.
+  virtual bool lost() const = 0;
+  virtual void mark_lost() = 0;
+  virtual void bell() = 0;
+  // The desktop's Xft.dpi, where the server keeps X resources.
+  virtual std::optional<double> xft_dpi() const = 0;
+};
+
+}  // namespace console::window

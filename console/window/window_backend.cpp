@@ -1,0 +1,291 @@
+// The console in a window of its own, drawn with SDL2 and SDL2_ttf.
+//
+// The pieces: window_session (the toolkit, the window, its display and the signals),
+// font (the cells' glyphs), layout and scroll_bars (the view in a window smaller than the
+// screen), painter (the model into the window), window_keys (keys and text in), and
+// this file, which plays them as the console's output, input and ending.
+
+#include "window_backend.hpp"
+
+#include <chrono>
+
+#include "console/line_editor.hpp"
+#include "console/screen.hpp"
+#include "console/title.hpp"
+#include "font_size.hpp"
+#include "painter.hpp"
+#include "scroll_bars.hpp"
+#include "window_keys.hpp"
+#include "window_session.hpp"
+
+namespace console {
+namespace {
+
+using window::Woke;
+using Clock = std::chrono::steady_clock;
+
+// Each half of the cursor's blink, as long as a console's.
+constexpr std::chrono::milliseconds kBlinkHalf(530);
+
+class WindowBackend final : public Backend, private Output, private LineSource {
+ public:
+  WindowBackend(std::unique_ptr<window::WindowSession> session, std::string title)
+      : session_(std::move(session)), title_(std::move(title)) {
+    // Files and text dropped on the window mean nothing to the console.
+    SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+    draw();
+  }
+
+  Output& output() override { return *this; }
+  LineSource& input() override { return *this; }
+
+  int finish(Ending how) override {
+    if (how != Ending::hung_up && !session_->gone() && !closed_) stay_inactive();
+    return exit_status(how);
+  }
+
+ private:
+  // Output
+
+  void write(std::string_view bytes) override {
+    go_on();
+    model_.write(bytes);
+    draw();
+  }
+
+  void clear() override {
+    go_on();
+    model_.clear();
+    draw();
+  }
+
+  // LineSource
+
+  Line read_line() override {
+    go_on();
+    // Everything is in the window, with the view on the cursor, before the wait.
+    model_.follow_cursor();
+    waiting_ = true;
+    light_cursor();
+    draw();
+    struct HideCursor {
+      WindowBackend& self;
+      ~HideCursor() {
+        self.waiting_ = false;
+        self.draw();
+      }
+    } hide{*this};
+
+    for (;;) {
+      const LineEditor::Step step = editor_.feed(next_edit());
+      if (!step.echo.empty()) {
+        model_.write(step.echo);
+        light_cursor();
+        draw();
+      }
+      switch (step.outcome) {
+        case LineEditor::Outcome::editing:
+          break;
+        case LineEditor::Outcome::line_ended:
+          return Line{editor_.take_line(), false};
+        case LineEditor::Outcome::input_ended:
+          return Line{editor_.take_line(), true};
+        case LineEditor::Outcome::break_requested:
+          throw SessionEnded(Ending::break_key);
+      }
+    }
+  }
+
+  // A window that has been closed, a display that has gone or a signal that ends the
+  // game end it at its next text.
+  void go_on() const {
+    if (closed_ || session_->gone()) throw SessionEnded(Ending::hung_up);
+  }
+
+  // The next edit the player has typed, waiting for it as long as it takes; the
+  // window's own events are dealt with on the way.
+  Edit next_edit() {
+    for (;;) {
+      if (const auto edit = typed_.next()) return *edit;
+      const Woke woke = next_event(true);
+      if (woke == Woke::interrupted) throw SessionEnded(Ending::break_key);
+      if (woke != Woke::event || closed_) {
+        editor_.take_line();
+        throw SessionEnded(Ending::hung_up);
+      }
+    }
+  }
+
+  // The screen stays as the game left it, cursor and all, under the inactive title,
+  // until the window is closed, a signal comes or the display goes. Keys are neither
+  // read nor echoed; the view can still be moved.
+  void stay_inactive() {
+    typed_.drop();
+    session_->forget_interrupt();
+    inactive_ = true;
+    session_->set_title(title::inactive(title_));
+    draw();
+    for (;;) {
+      const Woke woke = next_event(false);
+      if (woke != Woke::event || closed_) return;
+    }
+  }
+
+  // Waits for one event and acts on it, keys only while `keys_count`. Blinks the cursor
+  // while it waits.
+  Woke next_event(bool keys_count) {
+    SDL_Event event;
+    for (;;) {
+      int timeout_ms = -1;
+      if (cursor_shown()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_blink_ - Clock::now());
+        timeout_ms = static_cast<int>(std::max<long long>(0, left.count()));
+      }
+      const Woke woke = session_->next_event(event, timeout_ms);
+      if (woke != Woke::time_up) {
+        if (woke == Woke::event) handle(event, keys_count);
+        return woke;
+      }
+      cursor_lit_ = !cursor_lit_;
+      next_blink_ = Clock::now() + kBlinkHalf;
+      draw();
+    }
+  }
+
+  void handle(const SDL_Event& event, bool keys_count) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) painter_.touch_all();
+        // A new size is found by the next draw.
+        draw();
+        break;
+      case SDL_KEYDOWN:
+        key(event.key, keys_count);
+        break;
+      case SDL_TEXTINPUT:
+        if (keys_count) typed_.typed(event.text.text);
+        break;
+      case SDL_MOUSEWHEEL: {
+        const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+        move_view(
+            window::ScrollBars::wheel(flip * event.wheel.x, flip * event.wheel.y, shift, model_));
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+          move_view(bars_.press(event.button.x, event.button.y, layout_, model_,
+                                session_->font().cell()));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
+          move_view(
+              bars_.drag(event.motion.x, event.motion.y, layout_, model_, session_->font().cell()));
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) bars_.release();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void key(const SDL_KeyboardEvent& key, bool keys_count) {
+    using Kind = window_keys::KeyAction::Kind;
+    const window_keys::KeyAction action =
+        keys_count ? typed_.key_down(key)
+                   : window_keys::key_action(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
+    switch (action.kind) {
+      case Kind::paste:
+        if (keys_count) paste();
+        break;
+      case Kind::bigger:
+        set_font(font_size::bigger(session_->font().pixels()));
+        break;
+      case Kind::smaller:
+        set_font(font_size::smaller(session_->font().pixels()));
+        break;
+      case Kind::usual_size:
+        set_font(session_->usual_font_pixels());
+        break;
+      case Kind::edit:
+      case Kind::nothing:
+        break;
+    }
+  }
+
+  // The clipboard's text, empty when there is none: asked for once, since asking
+  // whether there is text costs the toolkit the same round trip to its owner.
+  void paste() {
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return;
+    typed_.pasted(text);
+    SDL_free(text);
+  }
+
+  void set_font(int pixels) {
+    if (session_->set_font_pixels(pixels)) draw();
+  }
+
+  void move_view(std::optional<Screen::Position> origin) {
+    if (!origin) return;
+    model_.move_view(*origin);
+    draw();
+  }
+
+  bool cursor_shown() const { return waiting_ || inactive_; }
+
+  // The cursor shows at once where it has gone, and blinks from there.
+  void light_cursor() {
+    cursor_lit_ = true;
+    next_blink_ = Clock::now() + kBlinkHalf;
+  }
+
+  // Brings the window up to date with the model: the view for the window's size, the
+  // rows that changed, the cursor, the bells.
+  void draw() {
+    if (session_->gone()) return;
+    const window::Layout layout = session_->layout();
+    if (layout != layout_) {
+      layout_ = layout;
+      model_.set_view_size(layout_.view_rows, layout_.view_cols);
+      painter_.touch_all();
+    }
+    session_->show(painter_.draw(session_->surface(), model_, session_->font(), layout_,
+                                 {cursor_shown(), cursor_lit_}));
+    for (int bells = model_.take_bells(); bells > 0; --bells) session_->display().bell();
+  }
+
+  std::unique_ptr<window::WindowSession> session_;
+  std::string title_;
+  Screen model_;
+  LineEditor editor_;
+  window_keys::TypedInput typed_;
+  window::Painter painter_;
+  window::ScrollBars bars_;
+  window::Layout layout_;
+  bool waiting_ = false;
+  bool inactive_ = false;
+  bool closed_ = false;
+  bool cursor_lit_ = true;
+  Clock::time_point next_blink_ = Clock::now();
+};
+
+}  // namespace
+
+Opened open_window_backend(const std::string& title) {
+  const std::string shown = title::sanitize(title);
+  std::string why_not;
+  auto session = window::WindowSession::open(shown, why_not);
+  if (!session) return Opened::failed(why_not);
+  return {std::make_unique<WindowBackend>(std::move(session), shown), {}};
+}
+
+}  // namespace console

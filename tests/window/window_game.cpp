@@ -1,0 +1,145 @@
+#include "window_game.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "process_facts.hpp"
+
+extern char** environ;
+
+namespace window_test {
+
+WindowGame::WindowGame(const XServer& server, const Start& start) {
+  std::vector<std::string> argv = start.wrapper;
+  argv.push_back(GAMBERI_EXE);
+  argv.insert(argv.end(), start.args.begin(), start.args.end());
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string var(*e);
+    if (var.starts_with("DISPLAY=") || var.starts_with("WAYLAND_DISPLAY=")) continue;
+    env.push_back(var);
+  }
+  if (!start.no_display) env.push_back("DISPLAY=" + server.display());
+  env.insert(env.end(), start.env.begin(), start.env.end());
+
+  int in[2] = {-1, -1};
+  if (start.piped_input && pipe(in) != 0) throw std::runtime_error("pipe");
+  const std::string out_path = (dir_.path() / "out").string();
+  const std::string err_path = (dir_.path() / "err").string();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    if (start.own_session) setsid();
+    if (start.piped_input) {
+      dup2(in[0], 0);
+      close(in[0]);
+      close(in[1]);
+    } else {
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0);
+    }
+    dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<char*> vars;
+    for (std::string& v : env) vars.push_back(v.data());
+    vars.push_back(nullptr);
+    execvpe(args[0], args.data(), vars.data());
+    _exit(127);
+  }
+  if (start.piped_input) {
+    close(in[0]);
+    const std::string& text = *start.piped_input;
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t n = write(in[1], text.data() + at, text.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    close(in[1]);
+  }
+}
+
+WindowGame::~WindowGame() {
+  if (!status_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::optional<int> WindowGame::wait_for_exit(std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!status_) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status_;
+}
+
+bool WindowGame::running() { return !wait_for_exit(std::chrono::milliseconds(0)); }
+
+std::string WindowGame::out() const { return dir_.read("out"); }
+std::string WindowGame::err() const { return dir_.read("err"); }
+
+long WindowGame::cpu_ticks() const {
+  const auto s = process_facts::stat(pid_);
+  return s ? s->cpu_ticks : -1;
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void expect_cells(XClient& x, WindowId w, const CellReader& cells,
+                  const std::vector<std::string>& expected, int rows, int cols,
+                  std::optional<Cell> cursor) {
+  std::string differences;
+  const bool same = eventually([&] {
+    differences = cells.differences(x.image(w), expected, rows, cols, cursor);
+    return differences.empty();
+  });
+  EXPECT_TRUE(same) << differences;
+  if (!same || !cursor) return;
+  // The cursor blinks: its cell shows the underline at times and not at others.
+  const auto row = expected.size() > static_cast<std::size_t>(cursor->row) ? expected[cursor->row]
+                                                                           : std::string();
+  const std::u32string chars = tmux_driver::cells(row);
+  const std::string under = cursor->col < static_cast<int>(chars.size())
+                                ? tmux_driver::utf8(chars.substr(cursor->col, 1))
+                                : " ";
+  bool lit = false;
+  bool dark = false;
+  std::optional<int> seen;
+  eventually(
+      [&] {
+        seen = cells.underline_rows(x.image(w), *cursor, under);
+        if (seen && *seen >= 2 && *seen <= cells.cell_height() / 4) lit = true;
+        if (seen && *seen == 0) dark = true;
+        return lit && dark;
+      },
+      std::chrono::seconds(3));
+  EXPECT_TRUE(lit) << "no underline cursor at row " << cursor->row + 1 << ", column "
+                   << cursor->col + 1;
+  EXPECT_TRUE(dark) << "the cursor at row " << cursor->row + 1 << ", column " << cursor->col + 1
+                    << " does not blink";
+}
+
+}  // namespace window_test

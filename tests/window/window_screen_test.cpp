@@ -1,0 +1,115 @@
+// What the window shows: every cell of the game's screens against the font drawn by the
+// test, the cursor, the title during the game and after, the window's size and scale.
+
+#include <gtest/gtest.h>
+
+#include "game_screens.hpp"
+#include "window_game.hpp"
+
+namespace {
+
+using namespace game_screens;
+using namespace window_test;
+
+Size window_of_cells(const CellReader& cells, int rows = 25, int cols = 80) {
+  return {cols * cells.cell_width(), rows * cells.cell_height()};
+}
+
+class WindowScreen : public ::testing::Test {
+ protected:
+  WindowId open(const WindowGame& game) {
+    const auto w = x_.wait_for_window(game.pid(), std::chrono::seconds(10));
+    if (!w) throw std::runtime_error("no window: " + game.err());
+    return *w;
+  }
+
+  XServer server_;
+  XClient x_{server_.display()};
+  CellReader cells_;
+};
+
+TEST_F(WindowScreen, OpeningScreenEveryCellAndTheCursor) {
+  WindowGame game(server_, {});
+  const WindowId w = open(game);
+  EXPECT_EQ(x_.size(w), window_of_cells(cells_));
+  expect_cells(x_, w, cells_, opening(), 25, 80, Cell{19, 31});
+  EXPECT_EQ(x_.title(w), running_title());
+  EXPECT_EQ(x_.wm_class(w), "gamberi");
+}
+
+TEST_F(WindowScreen, MarketScreenEveryCell) {
+  WindowGame game(server_, {});
+  const WindowId w = open(game);
+  x_.key("Return");
+  expect_cells(x_, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+  x_.type("0 0");
+  x_.key("Return");
+  expect_cells(x_, w, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
+}
+
+TEST_F(WindowScreen, EndScreenUnderTheInactiveTitle) {
+  WindowGame game(server_, {});
+  const WindowId w = open(game);
+  // The whole game typed ahead: keys wait until a read takes them.
+  std::string keys = "\n";
+  for (int turn = 0; turn < 31; ++turn) keys += "0 0\n6\n";
+  for (char c : keys) c == '\n' ? x_.key("Return") : x_.type(std::string(1, c));
+  // The cursor stays right behind the score, and blinks there.
+  expect_cells(x_, w, cells_, {"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 70"}, 25, 80,
+               Cell{2, 36});
+  EXPECT_TRUE(eventually([&] { return x_.title(w) == inactive_title(); })) << x_.title(w);
+}
+
+// The window opens at 80x25 cells and may not grow beyond that.
+TEST_F(WindowScreen, NoLargerThanTheScreen) {
+  WindowGame game(server_, {});
+  const WindowId w = open(game);
+  const SizeHints hints = x_.size_hints(w);
+  EXPECT_EQ(hints.largest, window_of_cells(cells_));
+  EXPECT_GT(hints.least.width, 0);
+  EXPECT_LT(hints.least.width, hints.largest.width);
+  EXPECT_LT(hints.least.height, hints.largest.height);
+}
+
+// A desktop at twice the usual scale says so in Xft.dpi: the font is twice the size.
+TEST(WindowScale, FontFollowsTheDesktopsScale) {
+  XServer server(2400, 1600, "Xft.dpi:\t192\n");
+  XClient x(server.display());
+  const CellReader cells(32);
+  WindowGame game(server, {});
+  const auto w = x.wait_for_window(game.pid(), std::chrono::seconds(10));
+  ASSERT_TRUE(w) << game.err();
+  EXPECT_EQ(x.size(*w), window_of_cells(cells));
+  expect_cells(x, *w, cells, opening(), 25, 80, Cell{19, 31});
+}
+
+// Ctrl+plus and Ctrl+minus change the font a step and the window with it; Ctrl+0 goes
+// back to the usual size.
+TEST_F(WindowScreen, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
+  WindowGame game(server_, {});
+  const WindowId w = open(game);
+  expect_cells(x_, w, cells_, opening(), 25, 80, Cell{19, 31});
+  const struct {
+    const char* name;
+    const char* key;
+    bool shift;
+    int pixels;
+  } steps[] = {
+      {"Ctrl+plus", "plus", true, 18},    {"Ctrl+plus again", "equal", false, 20},
+      {"Ctrl+minus", "minus", false, 18}, {"keypad Ctrl+minus", "KP_Subtract", false, 16},
+      {"smaller", "minus", false, 15},    {"Ctrl+0", "0", false, 16},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    x_.key(step.key, true, step.shift);
+    const CellReader cells(step.pixels);
+    EXPECT_TRUE(eventually([&] { return x_.size(w) == window_of_cells(cells); }))
+        << x_.size(w).width << "x" << x_.size(w).height;
+    expect_cells(x_, w, cells, opening(), 25, 80, Cell{19, 31});
+  }
+  // Ctrl+plus typed no plus: the line is still empty, and Enter starts the game.
+  x_.key("Return");
+  expect_cells(x_, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+}
+
+}  // namespace
