@@ -20,8 +20,7 @@ namespace console::stream {
 // ends with a line end.
 class StreamOutput final : public Output {
  public:
-  StreamOutput(int fd, const StreamSignals& signals)
-      : out_(fd, Descriptor::Direction::out, signals) {}
+  StreamOutput(int fd, const StreamSignals& signals) : out_(fd, signals) {}
 
   void write(std::string_view bytes) override;
   void clear() override;

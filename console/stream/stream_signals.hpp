@@ -5,12 +5,13 @@
 namespace console::stream {
 
 // The signals that end a game on plain streams: SIGINT and SIGQUIT (the break keys of a
-// terminal, also when only one side of the game is a terminal) and SIGTERM and SIGHUP.
-// Their handler only records the first one and wakes whoever waits, through a pipe
-// that every wait watches as well as its descriptor, so that a signal between a check
-// and the wait is never lost; the game ends at its next read or write, which ask with
-// check(), however much input is readable and however much room there is for output.
-// They are not blocked, so that a read or write that blocks is interrupted.
+// terminal, also when only one side of the game is a terminal), SIGTERM, SIGHUP and
+// SIGALRM. Their handler only records the first one; the game ends at its next read or
+// write, which ask with check(), however much input is readable and however much room
+// there is for output. They are never blocked and interrupt whatever read, write or
+// wait blocks. A signal can still come between a check and the call that then blocks:
+// from the first signal on, a timer interrupts every 10 ms whatever blocks, until the
+// game has ended.
 //
 // SIGPIPE and SIGXFSZ, which would kill the program, are ignored: a closed pipe and a
 // file over its size limit show up as a failed write instead, which ends the game
@@ -26,14 +27,11 @@ class StreamSignals {
 
   // Ends the game (SessionEnded) if a signal has come.
   void check() const;
-  // Waits until the descriptor is ready for `events`, or a signal comes, which ends the
-  // game (SessionEnded).
-  void wait(int fd, short events) const;
   // Whether a signal has come.
   bool came() const;
 
  private:
-  static constexpr int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+  static constexpr int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGALRM};
   static constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
   static constexpr int kCount = sizeof kEnding / sizeof kEnding[0];
   static constexpr int kIgnoredCount = sizeof kIgnored / sizeof kIgnored[0];
@@ -41,8 +39,7 @@ class StreamSignals {
   struct sigaction saved_ending_[kCount];
   struct sigaction saved_ignored_[kIgnoredCount];
   sigset_t saved_mask_;
-  sigset_t handled_;        // the ending signals that were not ignored
-  int wake_[2] = {-1, -1};  // the handler writes into [1]; waits watch [0]
+  sigset_t handled_;  // the signals given the handler
 };
 
 }  // namespace console::stream
