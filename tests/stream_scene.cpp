@@ -125,7 +125,7 @@ Outcome run(const Scene& scene) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM}) signal(sig, SIG_DFL);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
     for (int sig : scene.ignored) signal(sig, SIG_IGN);
     if (scene.out == Out::file_over_limit) {
       const rlimit limit{4096, 4096};

@@ -1,5 +1,5 @@
 // The real program in stream mode and the signals that end it (SIGINT, SIGQUIT,
-// SIGTERM, SIGHUP, SIGALRM): whether it waits for input, waits for room to write, or
+// SIGTERM, SIGHUP): whether it waits for input, waits for room to write, or
 // never has to wait at all because its input is always there and its output always
 // taken, the signal ends it at its next read or write, with status 255. A signal it was
 // started with ignored stays ignored.
@@ -17,7 +17,7 @@ namespace {
 
 using namespace stream_scene;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGALRM};
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 // A market asked for the same refused purchases again and again: endless output.
 const Feed kFlood = repeated("\n0 0\n", "1\n-1\n2\n1\n", 100000);

@@ -1,7 +1,7 @@
 #include "stream_signals.hpp"
 
 #include <errno.h>
-#include <sys/time.h>
+#include <time.h>
 
 #include "console/session_ended.hpp"
 
@@ -9,20 +9,20 @@ namespace console::stream {
 namespace {
 
 volatile sig_atomic_t g_signal = 0;
-// SIGALRM ends the game unless it was ignored at start; it is handled all the same,
-// since the timer that interrupts what blocks sends it.
-volatile sig_atomic_t g_alarm_ends = 1;
+// The timer that sends a handled signal again, and whether it runs.
+timer_t g_again{};
+volatile sig_atomic_t g_has_timer = 0;
 volatile sig_atomic_t g_timer_running = 0;
 
-constexpr suseconds_t kInterruptEveryUs = 10000;
+constexpr long kAgainEveryNs = 10'000'000;
 
 void record_signal(int sig) {
   const int saved_errno = errno;
-  if (g_signal == 0 && (sig != SIGALRM || g_alarm_ends)) g_signal = sig;
-  if (g_signal != 0 && !g_timer_running) {
+  if (g_signal == 0) g_signal = sig;
+  if (g_has_timer && !g_timer_running) {
     g_timer_running = 1;
-    const itimerval every{{0, kInterruptEveryUs}, {0, kInterruptEveryUs}};
-    setitimer(ITIMER_REAL, &every, nullptr);
+    const itimerspec every{{0, kAgainEveryNs}, {0, kAgainEveryNs}};
+    timer_settime(g_again, 0, &every, nullptr);
   }
   errno = saved_errno;
 }
@@ -35,7 +35,7 @@ bool ignored(const struct sigaction& action) {
 
 StreamSignals::StreamSignals() {
   g_signal = 0;
-  g_alarm_ends = 1;
+  g_has_timer = 0;
   g_timer_running = 0;
   struct sigaction record {};
   record.sa_handler = record_signal;
@@ -53,13 +53,20 @@ StreamSignals::StreamSignals() {
   handled_ = all;
   for (int i = 0; i < kCount; ++i) {
     sigaction(kEnding[i], &record, &saved_ending_[i]);
-    if (!ignored(saved_ending_[i])) continue;
-    if (kEnding[i] == SIGALRM) {
-      g_alarm_ends = 0;
-    } else {
+    if (ignored(saved_ending_[i])) {
       sigaction(kEnding[i], &saved_ending_[i], nullptr);
       sigdelset(&handled_, kEnding[i]);
     }
+  }
+  for (int sig : kEnding) {
+    if (!sigismember(&handled_, sig)) continue;
+    sigevent again{};
+    again.sigev_notify = SIGEV_SIGNAL;
+    again.sigev_signo = sig;
+    has_timer_ = timer_create(CLOCK_MONOTONIC, &again, &again_) == 0;
+    g_again = again_;
+    g_has_timer = has_timer_;
+    break;
   }
   sigset_t during = saved_mask_;
   for (int sig : kEnding) sigdelset(&during, sig);
@@ -76,10 +83,8 @@ StreamSignals::~StreamSignals() {
   // status, or came too late for one; neither it nor the timer may end the process
   // with the default action once the handlers are put back.
   sigprocmask(SIG_BLOCK, &handled_, nullptr);
-  if (g_timer_running) {
-    const itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
-  }
+  g_has_timer = 0;
+  if (has_timer_) timer_delete(again_);
   const timespec now{};
   while (sigtimedwait(&handled_, nullptr, &now) > 0) {
   }

@@ -1,17 +1,18 @@
 #pragma once
 
 #include <signal.h>
+#include <time.h>
 
 namespace console::stream {
 
 // The signals that end a game on plain streams: SIGINT and SIGQUIT (the break keys of a
-// terminal, also when only one side of the game is a terminal), SIGTERM, SIGHUP and
-// SIGALRM. Their handler only records the first one; the game ends at its next read or
-// write, which ask with check(), however much input is readable and however much room
-// there is for output. They are never blocked and interrupt whatever read, write or
-// wait blocks. A signal can still come between a check and the call that then blocks:
-// from the first signal on, a timer interrupts every 10 ms whatever blocks, until the
-// game has ended.
+// terminal, also when only one side of the game is a terminal), SIGTERM and SIGHUP.
+// Their handler only records the first one; the game ends at its next read or write,
+// which ask with check(), however much input is readable and however much room there
+// is for output. They are never blocked and interrupt whatever read, write or wait
+// blocks. A signal can still come between a check and the call that then blocks: from
+// the first signal on, a timer of the program's own sends one of them again every
+// 10 ms, which interrupts whatever blocks, until the game has ended.
 //
 // SIGPIPE and SIGXFSZ, which would kill the program, are ignored: a closed pipe and a
 // file over its size limit show up as a failed write instead, which ends the game
@@ -31,7 +32,7 @@ class StreamSignals {
   bool came() const;
 
  private:
-  static constexpr int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGALRM};
+  static constexpr int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
   static constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
   static constexpr int kCount = sizeof kEnding / sizeof kEnding[0];
   static constexpr int kIgnoredCount = sizeof kIgnored / sizeof kIgnored[0];
@@ -40,6 +41,8 @@ class StreamSignals {
   struct sigaction saved_ignored_[kIgnoredCount];
   sigset_t saved_mask_;
   sigset_t handled_;  // the signals given the handler
+  timer_t again_{};
+  bool has_timer_ = false;
 };
 
 }  // namespace console::stream
