@@ -1,7 +1,7 @@
 // Stream mode with a terminal on one side: standard input typed in a terminal and
 // standard output a file (`gamberi > log`). The terminal's own line editing and job
 // control apply, and its break keys break off the game with status 255: Ctrl+C and
-// Ctrl+\ alike, never a core dump.
+// Ctrl+\ alike, never a core dump. A read the terminal refuses ends the input.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +102,20 @@ TEST(StreamTerminal, KeysOfTheTerminalActAsTheTerminalSays) {
     EXPECT_EQ(status_shown(end), 255) << ::testing::PrintToString(end);
     EXPECT_NE(dir.read("out.txt").find(c.printed), std::string::npos);
   }
+}
+
+// In the background with SIGTTIN and SIGTTOU ignored, a read of the terminal fails
+// (EIO) rather than stop the game: that is the end of its input, never a loop.
+TEST(StreamTerminal, AReadThatFailsInTheBackgroundEndsTheInput) {
+  TempDir dir;
+  Pane pane("exec bash --norc --noprofile -i", 80, 25, dir.path());
+  pane.keys({"(trap '' TTIN TTOU; exec " + tmux_driver::shell_command({GAMBERI_EXE}) +
+                 " > out.txt) & wait $!; echo \"status=$?\"",
+             "Enter"});
+  const Snapshot end = pane.wait_until([](const Snapshot& s) { return status_shown(s) >= 0; });
+  EXPECT_EQ(status_shown(end), 255) << ::testing::PrintToString(end);
+  const std::string printed = dir.read("out.txt");
+  EXPECT_TRUE(printed.ends_with(std::string(kPrompt) + "\n")) << printed;
 }
 
 }  // namespace
