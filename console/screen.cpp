@@ -29,9 +29,10 @@ void Screen::write(std::string_view bytes) {
     }
     // A run of bytes that fill cells, as far as the row goes, is one copy: most of a
     // text is such runs.
+    const auto room = std::min<std::ptrdiff_t>(kCols - cursor_.col, end - p);
+    const auto* const limit = p + room;
     const auto* stop = p;
-    const auto* const row_end = p + (kCols - cursor_.col);
-    while (stop < end && stop < row_end && !kActs[*stop]) ++stop;
+    while (stop < limit && !kActs[*stop]) ++stop;
     std::copy(p, stop, &cells_[cursor_.row][cursor_.col]);
     changed_.set(cursor_.row);
     cursor_.col += static_cast<int>(stop - p);

@@ -20,8 +20,8 @@ namespace fuzz {
   std::abort();
 }
 
-// The cursor is on the screen and the view lies on the screen and shows the cursor.
-inline void require_screen_sane(const console::Screen& screen) {
+// The cursor is on the screen, and so is the view.
+inline void require_on_screen(const console::Screen& screen) {
   using console::Screen;
   const auto c = screen.cursor();
   FUZZ_REQUIRE(c.row >= 0 && c.row < Screen::kRows);
@@ -31,6 +31,13 @@ inline void require_screen_sane(const console::Screen& screen) {
   FUZZ_REQUIRE(screen.view_cols() >= 1 && screen.view_cols() <= Screen::kCols);
   FUZZ_REQUIRE(o.row >= 0 && o.row + screen.view_rows() <= Screen::kRows);
   FUZZ_REQUIRE(o.col >= 0 && o.col + screen.view_cols() <= Screen::kCols);
+}
+
+// As above, and the view shows the cursor, as it must after every write.
+inline void require_screen_sane(const console::Screen& screen) {
+  require_on_screen(screen);
+  const auto c = screen.cursor();
+  const auto o = screen.view_origin();
   FUZZ_REQUIRE(c.row >= o.row && c.row < o.row + screen.view_rows());
   FUZZ_REQUIRE(c.col >= o.col && c.col < o.col + screen.view_cols());
 }

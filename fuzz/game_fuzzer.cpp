@@ -9,7 +9,7 @@
 // - the screen model fed with the output keeps its cursor on the screen;
 // - the quantities follow the game's rules worked out here in exact arithmetic, with
 //   every store brought into -32768..32767 by saturation: nothing wraps round, and
-//   every test (the stake, each trade) is decided on the exact values.
+//   every test (the stake, each trade) compares the exact values.
 
 #include <sys/mman.h>
 #include <sys/stat.h>

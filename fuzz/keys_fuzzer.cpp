@@ -2,29 +2,32 @@
 // the lines it delivers taken by an arbitrary mix of integer and one-character reads.
 //
 // The input is split from both ends: keys are taken from the front, one byte a key;
-// the reads (and the odd game text or resize of the view) are chosen by bytes taken
-// from the back. When the keys run out the terminal is gone: input ends.
+// the reads (and the odd game text, clear, resize or scroll of the view) are chosen by
+// bytes taken from the back. When the keys run out the terminal is gone: input ends.
 //
-// Every step is checked against small models written here from the decided rules:
-// the line being typed, the screen's cells and cursor, and the reads' results, values
-// and the lines they ask for. Any difference aborts.
+// Nothing here follows the code step by step. The screen is checked against a sheet
+// that never scrolls and against itself fed the same bytes cut up otherwise, with the
+// rows it reports changed held to the cells that did (watched_screen.hpp); a line
+// against the keys counted from the last one back and against its own echo
+// (typed_line.hpp); a read against strtol on the whole text delivered so far
+// (delivered_text.hpp). Any difference aborts.
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "check.hpp"
 #include "console/line_editor.hpp"
 #include "console/line_source.hpp"
 #include "console/reader.hpp"
-#include "console/screen.hpp"
 #include "console/session_ended.hpp"
+#include "delivered_text.hpp"
+#include "typed_line.hpp"
+#include "watched_screen.hpp"
 
 namespace {
 
+using console::Edit;
 using console::LineEditor;
 using console::Screen;
 
@@ -43,75 +46,6 @@ class Bytes {
   std::size_t back_;
 };
 
-// The screen as the rules of the screen write describe it, cell by cell.
-class ScreenModel {
- public:
-  ScreenModel() { clear(); }
-
-  void clear() {
-    for (auto& r : cells_) r.fill(' ');
-    row_ = col_ = 0;
-  }
-
-  void put(unsigned char b) {
-    switch (b) {
-      case '\n':
-        advance();
-        break;
-      case '\r':
-        col_ = 0;
-        break;
-      case '\t':
-        for (;;) {
-          cells_[row_][col_] = ' ';
-          if (++col_ == Screen::kCols) {
-            advance();
-            break;
-          }
-          if (col_ % Screen::kTabWidth == 0) break;
-        }
-        break;
-      case '\b':
-        if (col_ > 0) cells_[row_][--col_] = ' ';
-        break;
-      case '\a':
-        ++bells_;
-        break;
-      default:
-        cells_[row_][col_] = b == 0xFF ? ' ' : b;
-        if (++col_ == Screen::kCols) advance();
-        break;
-    }
-  }
-
-  // The cursor, the bells and the cursor's row; every cell with `all`.
-  void require_same(Screen& screen, bool all) {
-    fuzz::require_screen_sane(screen);
-    FUZZ_REQUIRE(screen.cursor().row == row_ && screen.cursor().col == col_);
-    for (int r = all ? 0 : row_; r < (all ? Screen::kRows : row_ + 1); ++r) {
-      for (int c = 0; c < Screen::kCols; ++c) FUZZ_REQUIRE(screen.cell(r, c) == cells_[r][c]);
-    }
-    FUZZ_REQUIRE(screen.take_bells() == bells_);
-    bells_ = 0;
-  }
-
- private:
-  void advance() {
-    col_ = 0;
-    if (row_ + 1 < Screen::kRows) {
-      ++row_;
-    } else {
-      for (int r = 0; r + 1 < Screen::kRows; ++r) cells_[r] = cells_[r + 1];
-      cells_[Screen::kRows - 1].fill(' ');
-    }
-  }
-
-  std::array<std::array<unsigned char, Screen::kCols>, Screen::kRows> cells_;
-  int row_ = 0;
-  int col_ = 0;
-  int bells_ = 0;
-};
-
 // The fuzzer's keyboard: the editing keys on the control bytes a terminal sends for
 // them, every other byte a character.
 constexpr unsigned char kBackspace = 8;
@@ -119,176 +53,99 @@ constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEndOfInput = 26;
 constexpr unsigned char kBreak = 3;
 
-console::Edit edit_for(unsigned char key) {
+Edit edit_for(unsigned char key) {
   switch (key) {
     case kBackspace:
-      return console::Edit::erase();
+      return Edit::erase();
     case kEnter:
-      return console::Edit::end_line();
+      return Edit::end_line();
     case kEndOfInput:
-      return console::Edit::end_input();
+      return Edit::end_input();
     case kBreak:
-      return console::Edit::break_off();
+      return Edit::break_off();
     default:
-      return console::Edit::character(key);
+      return Edit::character(key);
   }
 }
 
 // The player at the terminal: keys from the front of the input through the line
-// editor, each step checked against a model of the line, each echo written to the
-// screen. Every line handed to standard input is also kept for the reads' model.
+// editor, each echo written to the screen and painted as the terminal does. Every line
+// handed to standard input is checked and added to the text the reads are held to.
 class Typist : public console::LineSource {
  public:
-  Typist(Bytes& bytes, Screen& screen, ScreenModel& model)
-      : bytes_(bytes), screen_(screen), screen_model_(model) {}
+  Typist(Bytes& bytes, fuzz::WatchedScreen& screen, fuzz::DeliveredText& delivered)
+      : bytes_(bytes), screen_(screen), delivered_(delivered) {}
 
   console::Line read_line() override {
     // Once input has ended no read may ask for more.
-    FUZZ_REQUIRE(!ended_);
+    FUZZ_REQUIRE(!delivered_.ended());
+    screen_.before_wait();
     for (;;) {
       // No keys left: the terminal has gone, which ends input like Ctrl+Z.
-      const unsigned char key = bytes_.empty() ? kEndOfInput : bytes_.front();
-      const LineEditor::Step step = editor_.feed(edit_for(key));
-      check_step(key, step);
+      const Edit edit = edit_for(bytes_.empty() ? kEndOfInput : bytes_.front());
+      const LineEditor::Step step = editor_.feed(edit);
+      FUZZ_REQUIRE(step.echo.size() <= 1);
+      echo_ += step.echo;
       screen_.write(step.echo);
-      for (char c : step.echo) screen_model_.put(static_cast<unsigned char>(c));
-      // The cursor's row after every key, the whole screen when the line ends.
-      screen_model_.require_same(screen_, step.outcome != LineEditor::Outcome::editing);
+      screen_.paint();
 
-      if (step.outcome == LineEditor::Outcome::editing) continue;
-      if (step.outcome == LineEditor::Outcome::break_requested) {
-        throw console::SessionEnded(console::Ending::break_key);
+      switch (step.outcome) {
+        case LineEditor::Outcome::editing:
+          FUZZ_REQUIRE(edit.kind == Edit::Kind::character || edit.kind == Edit::Kind::erase);
+          FUZZ_REQUIRE(step.echo == line_.key(edit));
+          FUZZ_REQUIRE(editor_.typed().size() == line_.length());
+          if (edit.kind == Edit::Kind::character && !step.echo.empty()) {
+            FUZZ_REQUIRE(editor_.typed().back() == static_cast<char>(edit.byte));
+          }
+          continue;
+        case LineEditor::Outcome::line_ended:
+          FUZZ_REQUIRE(edit.kind == Edit::Kind::end_line);
+          FUZZ_REQUIRE(step.echo == "\n");
+          return deliver(line_.characters() + '\n', false);
+        case LineEditor::Outcome::input_ended:
+          FUZZ_REQUIRE(edit.kind == Edit::Kind::end_input);
+          FUZZ_REQUIRE(step.echo.empty());
+          return deliver(line_.characters(), true);
+        case LineEditor::Outcome::break_requested:
+          // The line being typed is dropped.
+          FUZZ_REQUIRE(edit.kind == Edit::Kind::break_off);
+          FUZZ_REQUIRE(step.echo.empty());
+          FUZZ_REQUIRE(editor_.typed().empty());
+          throw console::SessionEnded(console::Ending::break_key);
       }
-      console::Line line{editor_.take_line(), step.outcome == LineEditor::Outcome::input_ended};
-      FUZZ_REQUIRE(line.bytes == expected_line_);
-      FUZZ_REQUIRE(editor_.typed().empty());
-      expected_line_.clear();
-      ended_ = line.ends_input;
-      delivered_.push_back(line);
-      return line;
     }
   }
 
-  // Lines handed over that the reads' model has not taken yet.
-  std::deque<console::Line>& delivered() { return delivered_; }
-  bool ended() const { return ended_; }
-
  private:
-  // The line editor's rules, key by key.
-  void check_step(unsigned char key, const LineEditor::Step& step) {
-    using Outcome = LineEditor::Outcome;
-    Outcome outcome = Outcome::editing;
-    std::string echo;
-    switch (key) {
-      case kBackspace:
-        if (!expected_line_.empty()) {
-          expected_line_.pop_back();
-          echo = "\b";
-        }
-        break;
-      case kEnter:
-        expected_line_ += '\n';
-        echo = "\n";
-        outcome = Outcome::line_ended;
-        break;
-      case kEndOfInput:
-        outcome = Outcome::input_ended;
-        break;
-      case kBreak:
-        outcome = Outcome::break_requested;
-        break;
-      default:
-        if (key >= 32 && expected_line_.size() < LineEditor::kMaxTyped) {
-          expected_line_ += static_cast<char>(key);
-          echo.assign(1, static_cast<char>(key));
-        }
-        break;
-    }
-    FUZZ_REQUIRE(step.outcome == outcome);
-    FUZZ_REQUIRE(step.echo == echo);
-    FUZZ_REQUIRE(step.echo.size() <= 1);
-    if (outcome == Outcome::editing) FUZZ_REQUIRE(editor_.typed() == expected_line_);
-    FUZZ_REQUIRE(editor_.typed().size() <= LineEditor::kMaxTyped + 1);
+  console::Line deliver(const std::string& expected, bool ends_input) {
+    console::Line line{editor_.take_line(), ends_input};
+    FUZZ_REQUIRE(line.bytes == expected);
+    FUZZ_REQUIRE(fuzz::read_back(echo_) == line.bytes);
+    FUZZ_REQUIRE(editor_.typed().empty());
+    // The line end always fits behind the most a line takes.
+    FUZZ_REQUIRE(line.bytes.size() <= fuzz::TypedLine::kMostTyped + (ends_input ? 0 : 1));
+    echo_.clear();
+    line_.start_over();
+    delivered_.add(line);
+    return line;
   }
 
   Bytes& bytes_;
-  Screen& screen_;
-  ScreenModel& screen_model_;
+  fuzz::WatchedScreen& screen_;
+  fuzz::DeliveredText& delivered_;
   LineEditor editor_;
-  std::string expected_line_;
-  std::deque<console::Line> delivered_;
-  bool ended_ = false;
-};
-
-// The reads as decided: white space skipped, one sign, digits saturating to the 16-bit
-// range; when no number begins nothing is stored and the rest of the line goes, line
-// end included. A new line is taken only when a character is needed and none is left.
-class ReadsModel {
- public:
-  explicit ReadsModel(std::deque<console::Line>& delivered) : delivered_(delivered) {}
-
-  int read_char() {
-    int c = peek();
-    if (c != -1) ++next_;
-    return c;
-  }
-
-  int read_int(std::int16_t& target) {
-    int c = peek();
-    while (c == ' ' || (c >= '\t' && c <= '\r')) {
-      ++next_;
-      c = peek();
-    }
-    if (c == -1) return -1;
-    const bool negative = c == '-';
-    if (c == '-' || c == '+') {
-      ++next_;
-      c = peek();
-      if (c == -1) return -1;
-    }
-    if (c < '0' || c > '9') {
-      for (int d = read_char(); d != -1 && d != '\n'; d = read_char()) {
-      }
-      return 0;
-    }
-    long value = 0;
-    for (; c >= '0' && c <= '9'; c = peek()) {
-      value = std::min(value * 10 + (c - '0'), 100000L);
-      ++next_;
-    }
-    target = static_cast<std::int16_t>(std::clamp(negative ? -value : value, -32768L, 32767L));
-    return 1;
-  }
-
- private:
-  int peek() {
-    while (next_ == line_.size()) {
-      if (ended_) return -1;
-      // The reader under test must have asked for exactly the lines needed here.
-      FUZZ_REQUIRE(!delivered_.empty());
-      line_ = std::move(delivered_.front().bytes);
-      ended_ = delivered_.front().ends_input;
-      delivered_.pop_front();
-      next_ = 0;
-    }
-    return static_cast<unsigned char>(line_[next_]);
-  }
-
-  std::deque<console::Line>& delivered_;
-  std::string line_;
-  std::size_t next_ = 0;
-  bool ended_ = false;
+  fuzz::TypedLine line_;
+  std::string echo_;  // of the line being typed
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes bytes(data, size);
-  Screen screen;
-  ScreenModel screen_model;
-  Typist typist(bytes, screen, screen_model);
+  fuzz::WatchedScreen screen;
+  fuzz::DeliveredText delivered;
+  Typist typist(bytes, screen, delivered);
   console::Reader reader(typist);
-  ReadsModel model(typist.delivered());
 
   // Each read takes at least one character or finds the end of input, and every key
   // and every choice takes one byte: the number of reads is bounded by the input.
@@ -312,42 +169,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::int16_t real = start;
           std::int16_t expected = start;
           got = static_cast<int>(reader.read_int(real));
-          want = model.read_int(expected);
+          want = delivered.read_int(expected);
           FUZZ_REQUIRE(real == expected);
           break;
         }
         case 4:
         case 5:
           got = reader.read_char();
-          want = model.read_char();
-          FUZZ_REQUIRE(got >= -1 && got <= 255);
+          want = delivered.read_char();
           break;
         case 6: {
-          // The window is resized to anything at all, also to nonsense.
+          // The window is resized to anything at all, also to nonsense, or the player
+          // scrolls its view anywhere at all.
           const int rows = static_cast<std::int8_t>(bytes.back_or(25));
           const int cols = static_cast<std::int8_t>(bytes.back_or(80)) * 3;
-          screen.set_view_size(rows, cols);
-          FUZZ_REQUIRE(screen.view_rows() == std::clamp(rows, 1, Screen::kRows));
-          FUZZ_REQUIRE(screen.view_cols() == std::clamp(cols, 1, Screen::kCols));
-          fuzz::require_screen_sane(screen);
+          if (choice / 8 % 2 == 0) {
+            screen.set_view_size(rows, cols);
+          } else {
+            screen.move_view({rows, cols});
+          }
           continue;
         }
         case 7: {
-          // A text of the game, any bytes at all, taken from the keys.
+          // A text of the game, any bytes at all, taken from the keys; an empty one
+          // stands for a clear of the screen. The next choice cuts what was written
+          // since the last text for the screen that is given it in pieces.
+          const int length = choice / 8 % 16;
+          if (length == 0) {
+            screen.clear();
+            continue;
+          }
           std::string text;
-          for (int n = choice / 8 % 16; n > 0 && !bytes.empty(); --n)
+          for (int n = length; n > 0 && !bytes.empty(); --n) {
             text += static_cast<char>(bytes.front());
+          }
           screen.write(text);
-          for (char c : text) screen_model.put(static_cast<unsigned char>(c));
-          screen_model.require_same(screen, true);
+          screen.catch_up(bytes.back_or(0));
           continue;
         }
       }
       FUZZ_REQUIRE(got == want);
-      // Every line the reader asked for is one the model needed as well.
-      FUZZ_REQUIRE(typist.delivered().empty());
       if (got == -1) {
-        FUZZ_REQUIRE(typist.ended());
+        FUZZ_REQUIRE(delivered.ended());
         ++reads_after_end;
       } else {
         FUZZ_REQUIRE(reads_after_end == 0);
@@ -356,5 +219,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const console::SessionEnded& e) {
     FUZZ_REQUIRE(e.how() == console::Ending::break_key);
   }
+  screen.catch_up(0);
   return 0;
 }

@@ -62,7 +62,12 @@ TEST(Opening, FillsRowsOneToTwentyAndWaitsBehindThePrompt) {
     EXPECT_EQ(in.seen.row(r), want + std::string(80 - want.size(), ' '));
   }
   EXPECT_EQ(in.seen.cursor(), (console::Screen::Position{19, 31}));
-  EXPECT_EQ(std::string(rows[4]).size(), 47u);
+  // Measured on the screen, not on the texts above: the accented u (byte 0xF9) takes
+  // one cell, so the line stands in columns 1 to 47 exactly, the u in column 31.
+  const std::string drawn = in.seen.row(4);
+  EXPECT_EQ(drawn.find_first_not_of(' '), 0u);
+  EXPECT_EQ(drawn.find_last_not_of(' '), 46u);
+  EXPECT_EQ(in.seen.cell(4, 30), 0xF9);
 }
 
 TEST(Game, StakesOfNothingScoreSeventy) {

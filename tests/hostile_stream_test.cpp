@@ -1,8 +1,9 @@
 // The real program in stream mode against hostile input and output: huge lines, floods
-// of Enter, binary garbage, standard input missing, standard output gone or full.
-// Whatever comes, it must end by itself with its decided status (0 after the final
-// score, 255 otherwise), never by a crash, never hang, and never grow its memory with
-// the size of the input.
+// of Enter, binary garbage, standard input missing, standard output gone or full (the
+// signals are in stream_signal_test.cpp). Whatever comes, it must end by itself with
+// the exit status of the README's "Bad input, overflow, end of input and signals" (0
+// after the final score, 255 otherwise), never by a crash, never hang, and never grow
+// its memory with the size of the input.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ std::string garbage(std::size_t n, bool with_digits) {
   return g;
 }
 
-TEST(HostileStream, HugeLinesFloodsAndGarbageEndWithTheDecidedStatus) {
+TEST(HostileStream, HugeLinesFloodsAndGarbageEndWith0AfterTheScoreAnd255Otherwise) {
   const std::string digits(100000, '9');
   const Case cases[] = {
       // The opening takes the first x; the first answer fails on the rest of the line,

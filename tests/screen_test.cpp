@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -12,6 +13,27 @@ std::string trimmed(const Screen& s, int row) {
   std::string r = s.row(row);
   r.erase(r.find_last_not_of(' ') + 1);
   return r;
+}
+
+std::vector<int> rows_of(Screen::Rows rows) {
+  std::vector<int> out;
+  for (int r = 0; r < Screen::kRows; ++r) {
+    if (rows.test(r)) out.push_back(r + 1);
+  }
+  return out;
+}
+
+// Rows 1 to 25 holding their numbers, the cursor behind the last.
+std::string numbered_rows() {
+  std::string text;
+  for (int r = 1; r <= Screen::kRows; ++r) text += (r > 1 ? "\n" : "") + std::to_string(r);
+  return text;
+}
+
+std::vector<int> all_rows() {
+  std::vector<int> out;
+  for (int r = 1; r <= Screen::kRows; ++r) out.push_back(r);
+  return out;
 }
 
 // Rows and columns in these cases are the player's, counted from 1.
@@ -94,6 +116,47 @@ TEST(ScreenWrite, BellsAreCountedNotDrawn) {
   s.write("\a\a");
   EXPECT_EQ(s.take_bells(), 2);
   EXPECT_EQ(s.take_bells(), 0);
+}
+
+// What a painter that redraws only the rows reported needs: every row whose cells
+// changed, and none that the bytes left alone.
+TEST(ScreenChangedRows, ReportsTheRowsWhoseCellsChanged) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string bytes;
+    std::vector<int> rows;  // counted from 1
+  } cases[] = {
+      {"a character", "\n\n", "x", {3}},
+      {"a wrap: the row written, not the next", std::string(79, 'x'), "y", {1}},
+      {"a tab blanks what it passes", "\nab\r", "\t", {2}},
+      {"a tab from column 73 ends its row",
+       std::string(79, 'x') + "\r" + std::string(72, 'y'),
+       "\t",
+       {1}},
+      {"a backspace blanks a cell", "ab", "\b", {1}},
+      {"a bell, a carriage return and line feeds", "ab", "\a\r\n\n", {}},
+      {"a scroll moves every row", numbered_rows(), "\n", all_rows()},
+      {"a wrap on the last row scrolls", numbered_rows() + std::string(77, 'x'), "y", all_rows()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.write(c.before);
+    s.take_changed_rows();
+    s.write(c.bytes);
+    EXPECT_EQ(rows_of(s.take_changed_rows()), c.rows);
+    EXPECT_EQ(rows_of(s.take_changed_rows()), std::vector<int>{}) << "reported again";
+  }
+}
+
+TEST(ScreenChangedRows, AFreshOrClearedScreenIsAllChanged) {
+  Screen s;
+  EXPECT_EQ(rows_of(s.take_changed_rows()), all_rows());
+  s.write("abc");
+  s.take_changed_rows();
+  s.clear();
+  EXPECT_EQ(rows_of(s.take_changed_rows()), all_rows());
 }
 
 TEST(ScreenClear, BlanksEverythingAndHomesCursorAndView) {

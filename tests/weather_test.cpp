@@ -48,17 +48,26 @@ TEST(WeatherAndHarvest, EveryTurnOfAGame) {
   console::Console con(out, in);
   game::WeatherGenerator g;
   game::State s;
+  // Counted from what the game announced, not from the table.
   int good = 0;
+  int bad = 0;
   for (int t = 0; t < 31; ++t) {
     SCOPED_TRACE("turn " + std::to_string(t + 1));
     out.transcript.clear();
     game::weather_and_harvest(con, s, g);
     EXPECT_EQ(s.rnd, kWeather[t].rnd);
     EXPECT_EQ(s.resto, kWeather[t].good ? 1 : 0);
-    EXPECT_EQ(weather_of(out.transcript.substr(1)), kWeather[t].good ? "good" : "bad");
-    good += kWeather[t].good;
+    const std::string weather = weather_of(out.transcript.substr(1));
+    EXPECT_EQ(weather, kWeather[t].good ? "good" : "bad");
+    good += weather == "good";
+    bad += weather == "bad";
+    // The first five turns are bad, and the sixth is the first good one.
+    if (t < 6) {
+      EXPECT_EQ(weather, t < 5 ? "bad" : "good");
+    }
   }
   EXPECT_EQ(good, 14);
+  EXPECT_EQ(bad, 17);
 }
 
 TEST(WeatherAndHarvest, RefusedStakesDrawNothing) {
