@@ -96,7 +96,9 @@ TEST(StreamTerminal, KeysOfTheTerminalActAsTheTerminalSays) {
         ASSERT_TRUE(pane_shows(s, step.shown)) << "not shown: " << step.shown;
       }
     }
-    // Typed once the game is over: the shell reads it, and says how the game ended.
+    // Typed once the game is over and the shell has the terminal again: typed earlier,
+    // it would go to the game's line, or be thrown away with it.
+    ASSERT_TRUE(eventually([&] { return pane.format("#{pane_current_command}") == "bash"; }));
     pane.keys({"echo \"status=$?\"", "Enter"});
     const Snapshot end = pane.wait_until([](const Snapshot& s) { return status_shown(s) >= 0; });
     EXPECT_EQ(status_shown(end), 255) << ::testing::PrintToString(end);
