@@ -57,10 +57,15 @@ ConsoleFacts observe_console_facts(bool window_asked) {
   ConsoleFacts f;
   f.stdin_terminal = isatty(STDIN_FILENO) != 0;
   f.stdout_terminal = isatty(STDOUT_FILENO) != 0;
-  f.controlling_terminal = controlling_terminal();
   f.stdin_kind = kind_of(STDIN_FILENO);
   f.display = set("WAYLAND_DISPLAY") || set("DISPLAY");
   f.window_asked = window_asked;
+  // Opening /dev/tty is the costly question, and for a game in a pipe or at a terminal
+  // its answer cannot change the choice: it is asked only where it can.
+  if (!window_asked && !f.stdin_terminal && !f.stdout_terminal &&
+      f.stdin_kind == InputKind::other && f.display) {
+    f.controlling_terminal = controlling_terminal();
+  }
   return f;
 }
 

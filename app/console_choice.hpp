@@ -42,7 +42,8 @@ ConsoleKind without_window(const ConsoleFacts& facts);
 bool wants_terminal_emulator(const ConsoleFacts& facts);
 
 // What the program finds about itself: its descriptors, its controlling terminal and
-// its environment.
+// its environment. The controlling terminal is looked for only where it can change
+// the choice; elsewhere it is reported absent.
 ConsoleFacts observe_console_facts(bool window_asked);
 
 }  // namespace app

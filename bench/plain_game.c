@@ -1,6 +1,7 @@
 /* The lower bound of a game on pipes: the same game played the simplest way, with
  * printf and scanf straight on stdio. Its texts, rules and endings are the program's,
- * in the form the program writes them to a pipe (UTF-8, a form feed for each clear),
+ * in the form the program writes them to a pipe (UTF-8, a form feed for each clear, a
+ * line end before a clear and at the end where the line holds text),
  * so that for the same input both write the same bytes; the runner checks that they
  * do before it times either.
  *
@@ -157,7 +158,10 @@ int main(void) {
       "Vendendo un gambero guadagni 2£ e una barca 50£\n\n"
       "Comiciamo!!!!!!\n"
       "\n\n\n\nPremere INVIO per continuare...");
-  if (getchar() == EOF) exit(255);
+  /* The prompt has no line end: the clear after it, or the end of input, adds one. */
+  const int answer = getchar();
+  putchar('\n');
+  if (answer == EOF) exit(255);
   clear();
   for (; turni >= 0; turni = store(turni - 1)) {
     stake();
@@ -165,7 +169,7 @@ int main(void) {
     market();
   }
   clear();
-  printf("FINITO!!!!! \n \n Il tuo punteggio finale è stato: %d",
+  printf("FINITO!!!!! \n \n Il tuo punteggio finale è stato: %d\n",
          store(soldi + 2 * gamberi + 50 * barche));
   return 0;
 }

@@ -1,31 +1,85 @@
 #include "console.hpp"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "session_ended.hpp"
 
 namespace console {
+namespace {
+
+// The game's texts are short: the longest is well under a screen row.
+constexpr std::size_t kShortText = 256;
+// The longest int in decimal: a sign and ten digits.
+constexpr std::size_t kLongestInt = 11;
+
+char* put_decimal(char* out, int value) {
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  char digits[kLongestInt];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *out++ = '-';
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+// The text of a format whose only conversions are "%d", into `text`; the length, or -1
+// for any other format, or one whose text would not fit.
+int format_decimals(const char* format, va_list args, char (&text)[kShortText]) {
+  char* out = text;
+  char* const end = text + kShortText;
+  for (const char* f = format;; ++f) {
+    if (*f == '\0') return static_cast<int>(out - text);
+    if (*f != '%') {
+      if (out == end) return -1;
+      *out++ = *f;
+    } else if (f[1] == 'd' && end - out >= static_cast<std::ptrdiff_t>(kLongestInt)) {
+      out = put_decimal(out, va_arg(args, int));
+      ++f;
+    } else {
+      return -1;
+    }
+  }
+}
+
+}  // namespace
 
 int Console::printf(const char* format, ...) {
+  // One pass finds both the first conversion and, where there is none, the end.
+  const char* const percent = strchrnul(format, '%');
+  if (*percent == '\0') {
+    const std::string_view text(format, static_cast<std::size_t>(percent - format));
+    output_.write(text);
+    return static_cast<int>(text.size());
+  }
   va_list args;
   va_start(args, format);
+  // Any other format, and a text too long for the buffer, go to the C library, which
+  // formats twice for a long one: three ways through the arguments.
   va_list again;
   va_copy(again, args);
-  // The game's texts are short: the longest is well under a screen row.
-  char text[256];
-  int n = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (n >= 0 && static_cast<std::size_t>(n) < sizeof text) {
-    output_.write(std::string_view(text, n));
-  } else if (n >= 0) {
-    std::string longer(n + 1, '\0');
-    std::vsnprintf(longer.data(), longer.size(), format, again);
+  va_list longer_args;
+  va_copy(longer_args, args);
+  char text[kShortText];
+  std::string longer;
+  int n = format_decimals(format, args, text);
+  if (n < 0) n = std::vsnprintf(text, sizeof text, format, again);
+  if (n >= 0 && static_cast<std::size_t>(n) >= sizeof text) {
+    longer.resize(n + 1);
+    std::vsnprintf(longer.data(), longer.size(), format, longer_args);
     longer.pop_back();
-    output_.write(longer);
   }
+  va_end(longer_args);
   va_end(again);
+  va_end(args);
+  // Written once the arguments are done with: the write may end the game.
+  if (n >= 0) output_.write(longer.empty() ? std::string_view(text, n) : std::string_view(longer));
   return n;
 }
 

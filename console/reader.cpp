@@ -1,6 +1,7 @@
 #include "reader.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace console {
 namespace {
@@ -51,8 +52,13 @@ ReadResult Reader::read_int(std::int16_t& target) {
   constexpr long kCap = 32769;
   long magnitude = 0;
   while (is_digit(c)) {
-    magnitude = std::min(kCap, magnitude * 10 + (c - '0'));
-    ++next_;
+    // The digits of this piece at once; a number may go on in the next piece.
+    const char* digit = pending_.data() + next_;
+    const char* const end = pending_.data() + pending_.size();
+    for (; digit != end && is_digit(*digit); ++digit) {
+      magnitude = std::min(kCap, magnitude * 10 + (*digit - '0'));
+    }
+    next_ = static_cast<std::size_t>(digit - pending_.data());
     c = peek();
   }
   long value = negative ? -magnitude : magnitude;
@@ -61,7 +67,15 @@ ReadResult Reader::read_int(std::int16_t& target) {
 }
 
 void Reader::drop_rest_of_line() {
-  for (int c = read_char(); c != -1 && c != '\n'; c = read_char()) {
+  // A piece at a time: a dropped line may be of any length.
+  while (peek() != -1) {
+    const char* here = pending_.data() + next_;
+    const std::size_t left = pending_.size() - next_;
+    if (const void* end = std::memchr(here, '\n', left)) {
+      next_ += static_cast<std::size_t>(static_cast<const char*>(end) - here) + 1;
+      return;
+    }
+    next_ = pending_.size();
   }
 }
 

@@ -1,7 +1,11 @@
-// The real program in a pipe: what it prints, byte for byte, and how it ends.
+// The real program in a pipe: what it prints, byte for byte, and how it ends. Whole
+// transcripts read well in a log, or on a terminal that is shown the log: every line
+// ends with a line end, the last one too, and a clear starts on a line of its own.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "run_program.hpp"
@@ -20,10 +24,46 @@ bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// A whole transcript as it should be, from tests/transcripts/.
+std::string transcript(const std::string& name) {
+  std::ifstream in(std::string(GAMBERI_TRANSCRIPTS) + "/" + name, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// A game with trades and refusals, which scores 476.
+// Worked out by hand, turn by turn (the first five turns are bad, the sixth good):
+//  1 bad:  10 in earn 40; sell 5 shrimps (+10), buy 2 (-10): 40 pounds, 7 shrimps
+//  2 bad:  7 in earn 28: 68
+//  3 bad:  7 in earn 28: 96; a boat at 100 is refused
+//  4 bad:  7 in earn 28: 124; buy a boat: 24 pounds, 2 boats
+//  5 bad:  7 in earn 28: 52; buy 10 shrimps: 2 pounds, 17 shrimps
+//  6 good: 17 out earn 136: 138; a full boat at 150 is refused
+//  7 bad:  17 in earn 68: 206; buy a full boat: 56 pounds, 3 boats, 27 shrimps
+//  8 good: 27 out earn 216: 272
+//  9 good: nothing staked; selling a boat is refused, the shrimps need all three
+//  10..31: nothing staked. Score: 272 + 2 * 27 + 50 * 3 = 476.
+std::string game_with_trades() {
+  std::string input = "\n";
+  input += "10 0\n4\n5\n1\n2\n6\n";
+  input += "7 0\n6\n";
+  input += "7 0\n2\n1\n6\n";
+  input += "7 0\n2\n1\n6\n";
+  input += "7 0\n1\n10\n6\n";
+  input += "0 17\n3\n1\n6\n";
+  input += "17 0\n3\n1\n6\n";
+  input += "0 27\n6\n";
+  input += "0 0\n5\n1\n6\n";
+  input += repeat("0 0\n6\n", 22);
+  return input;
+}
+
 TEST(Pipe, AGameOfNothingScoresSeventy) {
   auto run = run_program("\n" + repeat("0 0\n6\n", 31));
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(ends_with(run.out, "\fFINITO!!!!! \n \n Il tuo punteggio finale \xC3\xA8 stato: 70"))
+  EXPECT_TRUE(
+      ends_with(run.out, "\fFINITO!!!!! \n \n Il tuo punteggio finale \xC3\xA8 stato: 70\n"))
       << run.out.substr(run.out.size() > 200 ? run.out.size() - 200 : 0);
   // The opening, in UTF-8, up to the prompt; then the first clear.
   EXPECT_EQ(run.out.rfind("******************************************\n", 0), 0u);
@@ -31,7 +71,7 @@ TEST(Pipe, AGameOfNothingScoresSeventy) {
             std::string::npos);
   EXPECT_NE(run.out.find("Ogni gambero costa 5\xC2\xA3 e ogni barca 100\xC2\xA3\n\n"),
             std::string::npos);
-  EXPECT_NE(run.out.find("\n\n\n\nPremere INVIO per continuare...\fAdesso hai: \n"),
+  EXPECT_NE(run.out.find("\n\n\n\nPremere INVIO per continuare...\n\fAdesso hai: \n"),
             std::string::npos);
 }
 
@@ -51,31 +91,9 @@ TEST(Pipe, OneTurnFromEndToEnd) {
 }
 
 TEST(Pipe, AGameWithTradesScoresWhatTheRulesGive) {
-  // Worked out by hand, turn by turn (the first five turns are bad, the sixth good):
-  //  1 bad:  10 in earn 40; sell 5 shrimps (+10), buy 2 (-10): 40 pounds, 7 shrimps
-  //  2 bad:  7 in earn 28: 68
-  //  3 bad:  7 in earn 28: 96; a boat at 100 is refused
-  //  4 bad:  7 in earn 28: 124; buy a boat: 24 pounds, 2 boats
-  //  5 bad:  7 in earn 28: 52; buy 10 shrimps: 2 pounds, 17 shrimps
-  //  6 good: 17 out earn 136: 138; a full boat at 150 is refused
-  //  7 bad:  17 in earn 68: 206; buy a full boat: 56 pounds, 3 boats, 27 shrimps
-  //  8 good: 27 out earn 216: 272
-  //  9 good: nothing staked; selling a boat is refused, the shrimps need all three
-  //  10..31: nothing staked. Score: 272 + 2 * 27 + 50 * 3 = 476.
-  std::string input = "\n";
-  input += "10 0\n4\n5\n1\n2\n6\n";
-  input += "7 0\n6\n";
-  input += "7 0\n2\n1\n6\n";
-  input += "7 0\n2\n1\n6\n";
-  input += "7 0\n1\n10\n6\n";
-  input += "0 17\n3\n1\n6\n";
-  input += "17 0\n3\n1\n6\n";
-  input += "0 27\n6\n";
-  input += "0 0\n5\n1\n6\n";
-  input += repeat("0 0\n6\n", 22);
-  auto run = run_program(input);
+  auto run = run_program(game_with_trades());
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(ends_with(run.out, "Il tuo punteggio finale \xC3\xA8 stato: 476"))
+  EXPECT_TRUE(ends_with(run.out, "Il tuo punteggio finale \xC3\xA8 stato: 476\n"))
       << run.out.substr(run.out.size() > 300 ? run.out.size() - 300 : 0);
   const char* refusals[] = {"Non hai abbastanza soldi \n \n",
                             "Non puoi vendere delle barche contenenti gamberi\n\n"};
@@ -109,7 +127,7 @@ TEST(Pipe, GarbageAnswersEveryQuestionWithTheLastValue) {
   EXPECT_EQ(run.status, 255);
   run = run_program("\n" + repeat("abc\n", 93));
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(ends_with(run.out, "stato: 70"));
+  EXPECT_TRUE(ends_with(run.out, "stato: 70\n"));
 }
 
 TEST(Pipe, FailedAnswerWaitsForTheNextLine) {
@@ -121,6 +139,32 @@ TEST(Pipe, FailedAnswerWaitsForTheNextLine) {
             std::string::npos);
   run = run_program("\n3abc\n5\n6\n");
   EXPECT_NE(run.out.find("Hai guadagnato 12 \xC2\xA3"), std::string::npos);
+}
+
+TEST(Pipe, WholeTranscriptsByteForByte) {
+  const struct {
+    const char* name;
+    std::string input;
+    const char* transcript;
+    int status;
+  } cases[] = {
+      // The opening's prompt has no line end: the clear after it starts a new line,
+      // and so does the end after the final score.
+      {"a game of stakes of nothing", "\n" + repeat("0 0\n6\n", 31), "game-of-nothing.txt", 0},
+      {"a game with trades and refusals", game_with_trades(), "game-with-trades.txt", 0},
+      // Cut short at the opening's prompt, the transcript still ends with a line end.
+      {"no input at all", "", "no-input.txt", 255},
+      // At a question that ends its line, nothing is added.
+      {"input that ends at the first stake question", "\n", "input-ends-at-first-stake.txt", 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string expected = transcript(c.transcript);
+    ASSERT_FALSE(expected.empty()) << c.transcript;
+    const auto run = run_program(c.input);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, expected);
+  }
 }
 
 }  // namespace

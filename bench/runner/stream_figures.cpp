@@ -45,7 +45,7 @@ Workload scripted(const Setup& s) {
           "scripted-game",
           scripted_game(s),
           kFinished,
-          kScriptedScore,
+          std::string(kScriptedScore) + "\n",
           "Hai guadagnato",
           31};
 }
@@ -57,7 +57,7 @@ Workload market(const Setup& s) {
           "market-game",
           made.output,
           kFinished,
-          "Il tuo punteggio finale \u00e8 stato: 1030",
+          "Il tuo punteggio finale \u00e8 stato: 1030\n",
           "MERCATINO DEL PESCATORE",
           372};
 }

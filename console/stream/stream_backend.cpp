@@ -19,10 +19,13 @@ class StreamBackend final : public Backend {
 
   int finish(Ending how) override {
     try {
-      output_.flush();
+      // After a signal nothing more is written but the line end.
+      signals_.check();
+      output_.end();
     } catch (const SessionEnded& ended) {
       // The output went away, or a signal came, while the last texts were written.
       if (how == Ending::finished) how = ended.how();
+      output_.end_at_once();
     }
     return exit_status(how);
   }

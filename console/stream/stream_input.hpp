@@ -1,33 +1,33 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <memory>
 
 #include "console/line_source.hpp"
+#include "stream_descriptor.hpp"
 #include "stream_output.hpp"
 #include "stream_signals.hpp"
 
 namespace console::stream {
 
-// Standard input taken as it comes, in pieces that end at a line end or at the size of
-// a read, so a line of any length costs no more memory than one piece. Whatever the
-// game printed is written out before every wait for input.
+// Standard input read 64 KiB at a time and handed over as it was read, line ends and
+// all: the reads find the lines in it. A line of any length costs no more memory than
+// one piece. Whatever the game printed is written out before every read: a read may
+// wait, and the output may have gone while the input never ends.
 class StreamInput final : public LineSource {
  public:
   StreamInput(int fd, const StreamSignals& signals, StreamOutput& output)
-      : fd_(fd), signals_(signals), output_(output) {}
+      : in_(fd, signals), output_(output) {}
 
   Line read_line() override;
 
  private:
-  bool fill();
+  static constexpr std::size_t kSize = 65536;
 
-  int fd_;
-  const StreamSignals& signals_;
+  Descriptor in_;
   StreamOutput& output_;
-  std::array<char, 4096> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
+  // Apart from the back end: an allocation this large would be a mapping of its own.
+  std::unique_ptr<char[]> buffer_{new char[kSize]};
 };
 
 }  // namespace console::stream

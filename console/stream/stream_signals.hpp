@@ -1,14 +1,24 @@
 #pragma once
 
 #include <signal.h>
+#include <time.h>
 
 namespace console::stream {
 
-// The signals that end a game on plain streams (SIGINT, SIGTERM, SIGHUP), and SIGPIPE,
-// which must not: a closed pipe shows up as a failed write instead, which ends the game
-// quietly. The signals are blocked except while the program waits on a descriptor, so
-// a signal always interrupts a wait and is never lost between a check and a blocking
-// call. Everything is put back as it was found when this goes.
+// The signals that end a game on plain streams: SIGINT and SIGQUIT (the break keys of a
+// terminal, also when only one side of the game is a terminal), SIGTERM and SIGHUP.
+// Their handler only records the first one; the game ends at its next read or write,
+// which ask with check(), however much input is readable and however much room there
+// is for output. They are never blocked and interrupt whatever read, write or wait
+// blocks. A signal can still come between a check and the call that then blocks: from
+// the first signal on, a timer of the program's own sends one of them again every
+// 10 ms, which interrupts whatever blocks, until the game has ended.
+//
+// SIGPIPE and SIGXFSZ, which would kill the program, are ignored: a closed pipe and a
+// file over its size limit show up as a failed write instead, which ends the game
+// quietly. A signal that was ignored when the program started (as nohup or a shell's
+// background job leave them) stays ignored. Everything is put back as it was found
+// when this goes.
 class StreamSignals {
  public:
   StreamSignals();
@@ -16,17 +26,23 @@ class StreamSignals {
   StreamSignals(const StreamSignals&) = delete;
   StreamSignals& operator=(const StreamSignals&) = delete;
 
-  // Waits until the descriptor is ready for `events`; a signal, before or meanwhile,
-  // ends the game (SessionEnded).
-  void wait(int fd, short events) const;
+  // Ends the game (SessionEnded) if a signal has come.
+  void check() const;
+  // Whether a signal has come.
+  bool came() const;
 
  private:
-  static constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
+  static constexpr int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+  static constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
+  static constexpr int kCount = sizeof kEnding / sizeof kEnding[0];
+  static constexpr int kIgnoredCount = sizeof kIgnored / sizeof kIgnored[0];
 
-  struct sigaction saved_ending_[3];
-  struct sigaction saved_pipe_;
+  struct sigaction saved_ending_[kCount];
+  struct sigaction saved_ignored_[kIgnoredCount];
   sigset_t saved_mask_;
-  sigset_t waiting_mask_;
+  sigset_t handled_;  // the signals given the handler
+  timer_t again_{};
+  bool has_timer_ = false;
 };
 
 }  // namespace console::stream
