@@ -7,7 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "game_screens.hpp"
 #include "interactive_shell.hpp"
@@ -129,8 +131,15 @@ TEST(TerminalJobControl, InTheBackgroundTheGameNeitherDrawsNorSpins) {
   ASSERT_TRUE(waiting);
 
   // Typing at the shell wakes the game, whose read fails: that is the end of its input.
+  // (A key typed before the game was waiting on the terminal went to the shell alone:
+  // Enter again, until the game has seen one.)
   pane.keys({"echo ciao", "Enter"});
-  ASSERT_TRUE(eventually([&] { return process_facts::ended(game); }));
+  ASSERT_TRUE(eventually([&] {
+    if (process_facts::ended(game)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!process_facts::ended(game)) pane.keys({"Enter"});
+    return false;
+  }));
   if (const auto ended = process_facts::stat(game)) {
     EXPECT_LE(ended->cpu_ticks - waiting->cpu_ticks, process_facts::kEndingCpuTicks);
   }
@@ -153,9 +162,14 @@ TEST(TerminalJobControl, StartedInTheBackgroundItStopsAtItsFirstReadAndFgBringsI
   pane.keys({interactive_shell::game_line(GAMBERI_EXE) + " &", "Enter"});
   const pid_t game = game_pid(dir);
   ASSERT_GT(game, 0);
+  // Typing at the shell wakes the game, whose read stops it (Enter again until it has
+  // seen one, as above).
   pane.keys({"echo ciao", "Enter"});
-  pane.keys({"Enter"});
-  ASSERT_TRUE(pane_shows_row_starting(pane, "[1]+  Stopped"));
+  ASSERT_TRUE(eventually([&] {
+    pane.keys({"Enter"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return interactive_shell::shows_row_starting(pane.snapshot(), "[1]+  Stopped");
+  }));
   EXPECT_EQ(pane.format("#{alternate_on}"), "0");
 
   pane.keys({"fg", "Enter"});
