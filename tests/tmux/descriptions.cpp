@@ -141,7 +141,7 @@ Verdict judge(const std::string& name) {
   for (const auto& b : one_based) {
     const std::string sent = evaluated(b.cap);
     if (sent.starts_with("\x1b[") && !sent.starts_with(b.sent)) {
-      return {false, std::string(b.cap) + ": counts from 0"};
+      return {false, std::string(b.cap) + ": counts rows or columns otherwise than from 1"};
     }
   }
   // The keypad's modes the other way round from DEC's.
