@@ -56,28 +56,23 @@ bool takes_text(std::string_view name) {
   return false;
 }
 
-// The extended capabilities' names, the strings among them included.
-std::vector<const char*> extended_names() {
-  std::vector<const char*> out;
-  if (cur_term == nullptr) return out;
-  const TERMTYPE& t = cur_term->type;
-  const int count = t.ext_Booleans + t.ext_Numbers + t.ext_Strings;
-  for (int i = 0; i < count; ++i) out.push_back(t.ext_Names[i]);
-  return out;
-}
-
 // Every string capability the description has, name and value: the standard ones, and
-// with `extended` those that descriptions define for themselves.
+// with `extended` those that descriptions define for themselves. Read from the loaded
+// description's own table, as term.h lets a program read it: looking each name up
+// would cost a search of the table for each.
 template <typename Visit>
 void each_string(bool extended, Visit visit) {
-  for (int i = 0; strnames[i] != nullptr; ++i) {
-    const char* value = tigetstr(strnames[i]);
-    if (!absent(value)) visit(strnames[i], value);
+  if (cur_term == nullptr) return;
+  const TERMTYPE& t = cur_term->type;
+  const int standard = t.num_Strings - t.ext_Strings;
+  for (int i = 0; i < standard && strnames[i] != nullptr; ++i) {
+    if (!absent(t.Strings[i])) visit(strnames[i], t.Strings[i]);
   }
   if (!extended) return;
-  for (const char* name : extended_names()) {
-    const char* value = tigetstr(name);
-    if (!absent(value)) visit(name, value);
+  // The extended names: the booleans', the numbers', then the strings'.
+  const char* const* names = t.ext_Names + t.ext_Booleans + t.ext_Numbers;
+  for (int i = 0; i < t.ext_Strings; ++i) {
+    if (!absent(t.Strings[standard + i])) visit(names[i], t.Strings[standard + i]);
   }
 }
 

@@ -20,6 +20,7 @@ std::string CursesOutput::take() {
   std::string out;
   if (!file_) return out;
   std::fflush(file_.get());
+  // curses writes from the start of the file each time; where it stopped is how much.
   const int fd = fileno(file_.get());
   const off_t size = lseek(fd, 0, SEEK_CUR);
   if (size <= 0) return out;
@@ -31,9 +32,7 @@ std::string CursesOutput::take() {
     got += static_cast<std::size_t>(n);
   }
   out.resize(got);
-  // Empty again, and curses' next write goes to its start.
-  if (ftruncate(fd, 0) == 0) lseek(fd, 0, SEEK_SET);
-  std::rewind(file_.get());
+  lseek(fd, 0, SEEK_SET);
   return out;
 }
 
