@@ -54,6 +54,23 @@ void break_and_close(Pane& pane) {
   pane.keys({"q"});
 }
 
+// Nothing of the game's is on the screen.
+void expect_nothing_of_the_game(const Snapshot& shown) {
+  for (const std::string& row : shown.rows) {
+    EXPECT_EQ(row.find("Premere"), std::string::npos) << row;
+    EXPECT_EQ(row.find("Quendarvolis"), std::string::npos) << row;
+  }
+}
+
+// Types `key` while the shell runs a command of its own (sleep), which reads nothing,
+// and waits for the shell's prompt again.
+void type_with_the_shell_busy(Pane& pane, const std::string& key) {
+  pane.keys({"sleep 1; echo awake", "Enter"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pane.keys({key});
+  pane_shows_row_starting(pane, "awake");
+}
+
 // The game started from the shell, at its first question.
 pid_t start_at_first_question(Pane& pane, const TempDir& dir) {
   pane.keys({interactive_shell::game_line(GAMBERI_EXE), "Enter"});
@@ -129,28 +146,19 @@ TEST(TerminalJobControl, InTheBackgroundTheGameNeitherDrawsNorSpins) {
   ASSERT_TRUE(eventually([&] { return process_facts::waits_for_input(game); }));
   const auto waiting = process_facts::stat(game);
   ASSERT_TRUE(waiting);
+  // The shell's screen, as the shell has it.
+  EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+  expect_nothing_of_the_game(pane.snapshot());
 
-  // Typing at the shell wakes the game, whose read fails: that is the end of its input.
-  // (A key typed before the game was waiting on the terminal went to the shell alone:
-  // Enter again, until the game has seen one.)
-  pane.keys({"echo ciao", "Enter"});
-  ASSERT_TRUE(eventually([&] {
-    if (process_facts::ended(game)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (!process_facts::ended(game)) pane.keys({"Enter"});
-    return false;
-  }));
+  // A key typed while the shell waits for a command of its own, and so does not read:
+  // the game is the one reader, and its read fails. That is the end of its input.
+  type_with_the_shell_busy(pane, "Enter");
+  ASSERT_TRUE(eventually([&] { return process_facts::ended(game); }));
   if (const auto ended = process_facts::stat(game)) {
     EXPECT_LE(ended->cpu_ticks - waiting->cpu_ticks, process_facts::kEndingCpuTicks);
   }
-  pane.keys({"Enter"});
   ASSERT_TRUE(pane_shows_row_starting(pane, "[1]+  Exit 255"));
-  // Nothing of the game's ever reached the shell's screen.
-  const Snapshot shell = pane.snapshot();
-  for (const std::string& row : shell.rows) {
-    EXPECT_EQ(row.find("Premere"), std::string::npos) << row;
-    EXPECT_EQ(row.find("Quendarvolis"), std::string::npos) << row;
-  }
+  expect_nothing_of_the_game(pane.snapshot());
   EXPECT_EQ(pane.format("#{alternate_on}"), "0");
   EXPECT_EQ(local_modes(pane), shell_modes);
 }
@@ -162,14 +170,11 @@ TEST(TerminalJobControl, StartedInTheBackgroundItStopsAtItsFirstReadAndFgBringsI
   pane.keys({interactive_shell::game_line(GAMBERI_EXE) + " &", "Enter"});
   const pid_t game = game_pid(dir);
   ASSERT_GT(game, 0);
-  // Typing at the shell wakes the game, whose read stops it (Enter again until it has
-  // seen one, as above).
-  pane.keys({"echo ciao", "Enter"});
-  ASSERT_TRUE(eventually([&] {
-    pane.keys({"Enter"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return interactive_shell::shows_row_starting(pane.snapshot(), "[1]+  Stopped");
-  }));
+  // The game is the one reader, as above: its read stops it.
+  type_with_the_shell_busy(pane, "Enter");
+  ASSERT_TRUE(pane_shows_row_starting(pane, "[1]+  Stopped"));
+  ASSERT_TRUE(eventually(
+      [&] { return process_facts::stat(game) && process_facts::stat(game)->state == 'T'; }));
   EXPECT_EQ(pane.format("#{alternate_on}"), "0");
 
   pane.keys({"fg", "Enter"});
