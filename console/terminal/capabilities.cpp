@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "curses.hpp"
+#include "drawing_strings.hpp"
 // term.h defines a macro for every capability: only the names used here may follow it.
 #include <term.h>
 
@@ -80,19 +82,7 @@ void each_string(bool extended, Visit visit) {
 
 std::string capability(const char* name) {
   const char* value = tigetstr(name);
-  if (absent(value)) return {};
-  std::string out;
-  for (const char* p = value; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
+  return absent(value) ? std::string() : without_padding(value);
 }
 
 bool can_place_cursor() { return !capability("cup").empty(); }
@@ -142,6 +132,43 @@ bool speaks_ecma48() {
 std::string whole_screen_margins() {
   const std::string csr = capability("csr");
   return csr.starts_with("\x1b[") && csr.ends_with("r") ? "\x1b[r" : "";
+}
+
+DrawingStrings drawing_strings() {
+  DrawingStrings s;
+  using Field = std::string DrawingStrings::*;
+  static constexpr std::pair<Field, const char*> kAsTheyStand[] = {
+      {&DrawingStrings::clear, "clear"}, {&DrawingStrings::el, "el"},
+      {&DrawingStrings::ed, "ed"},       {&DrawingStrings::cr, "cr"},
+      {&DrawingStrings::cud1, "cud1"},   {&DrawingStrings::cuu1, "cuu1"},
+      {&DrawingStrings::cub1, "cub1"},   {&DrawingStrings::home, "home"},
+      {&DrawingStrings::cup, "cup"},     {&DrawingStrings::hpa, "hpa"},
+      {&DrawingStrings::vpa, "vpa"},     {&DrawingStrings::cuf, "cuf"},
+      {&DrawingStrings::ind, "ind"},     {&DrawingStrings::indn, "indn"},
+      {&DrawingStrings::csr, "csr"},     {&DrawingStrings::civis, "civis"},
+      {&DrawingStrings::cnorm, "cnorm"}, {&DrawingStrings::rmam, "rmam"},
+      {&DrawingStrings::smam, "smam"},   {&DrawingStrings::ich1, "ich1"},
+  };
+  for (const auto& [field, name] : kAsTheyStand) s.*field = capability(name);
+  // Tabs as curses takes them: stops that a program can set, here every 8 columns, and
+  // no tab that ends standout.
+  if (tigetnum("it") == 8 && !capability("tbc").empty() && !capability("hts").empty() &&
+      tigetflag("xt") <= 0) {
+    s.ht = capability("ht");
+  }
+  // Attributes that take a cell of their own (xmc) would move the hint: it goes plain.
+  if (tigetnum("xmc") < 1) {
+    s.rev = capability("rev");
+    if (s.rev.empty()) s.rev = capability("smso");
+    s.sgr0 = capability("sgr0");
+    if (s.sgr0.empty()) s.sgr0 = capability("rmso");
+    if (s.sgr0.empty()) s.rev.clear();
+  }
+  s.bel = capability("bel");
+  if (s.bel.empty()) s.bel = capability("flash");
+  s.am = tigetflag("am") > 0;
+  s.xenl = tigetflag("xenl") > 0;
+  return s;
 }
 
 std::vector<std::string> key_strings() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "drawing_strings.hpp"
+
 // What the terminal description that curses has loaded says the terminal can do, and
 // whether it can be trusted with the calls that read it.
 namespace console::terminal {
@@ -42,6 +44,9 @@ bool speaks_ecma48();
 // The scroll margins over the whole screen, whatever its size, where the description's
 // csr is DEC's (CSI top ; bottom r); empty otherwise.
 std::string whole_screen_margins();
+
+// The description's strings that drawing the screen takes.
+DrawingStrings drawing_strings();
 
 // The description's key strings, standard and extended, but for the mouse's (kmous),
 // which begins a report rather than a key.

@@ -34,6 +34,8 @@ class KeySource {
 
   // Sleeps until there is something to report.
   Event next();
+  // A key has been read and decoded: next() returns without waiting.
+  bool has_key() const { return !pending_.empty(); }
   // Forgets every key typed so far, and any sequence begun.
   void drop_typed();
   bool terminal_gone() const { return gone_ || hang_up_came(); }

@@ -1,8 +1,9 @@
-// The console on a full-screen terminal, drawn through curses.
+// The console on a full-screen terminal, taken over through curses and drawn from the
+// terminal description's own strings.
 //
 // Terminal features relied on:
-// - a terminal description curses can load, with cursor addressing; curses makes every
-//   move and every change of a cell;
+// - a terminal description curses can load, with cursor addressing; the painter works
+//   out every move and every change of a cell from its strings (terminal_picture);
 // - UTF-8, for the cells' Windows-1252 characters (ù ò è £ among them);
 // - the alternate screen (smcup/rmcup) where the description has one, so that the
 //   shell's screen comes back at exit;
@@ -11,7 +12,7 @@
 //   M), and the extended key encodings of xterm and kitty, all decoded by the back end
 //   itself (key_decoder);
 // - the window size from TIOCGWINSZ, and SIGWINCH when it changes;
-// - the bell, through beep();
+// - the bell (bel, or flash where there is none);
 // - xterm's OSC 2 for the title, and xterm's title stack (CSI 22;0 t, CSI 23;0 t) to
 //   give the earlier title back; only where the description says the terminal has a
 //   title (XT or an OSC tsl) or the terminal is screen-like (tmux, GNU screen);
@@ -25,9 +26,11 @@
 
 #include "terminal_backend.hpp"
 
+#include "capabilities.hpp"
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
 #include "console/title.hpp"
+#include "curses.hpp"
 #include "kept_lines.hpp"
 #include "key_source.hpp"
 #include "painter.hpp"
@@ -44,14 +47,12 @@ class TerminalBackend final : public Backend, private Output, private LineSource
  public:
   TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& path)
       : session_(std::move(session)),
-        painter_(session_->utf8()),
+        painter_(session_->utf8(), terminal::drawing_strings()),
         keys_(session_->in_fd(), session_->wake(),
               terminal_keys::Decoder(session_->utf8(), session_->key_strings())),
         title_(title::sanitize(path)) {
     model_.set_view_size(LINES, COLS);
   }
-
-  bool ok() const { return painter_.ok(); }
 
   Output& output() override { return *this; }
   LineSource& input() override { return *this; }
@@ -73,32 +74,30 @@ class TerminalBackend final : public Backend, private Output, private LineSource
  private:
   // Output
 
+  // The model takes every text at once; the terminal is brought up to date from it
+  // before the program next waits (next_key(), finish()), as a console window is
+  // repainted from its buffer.
   void write(std::string_view bytes) override {
     go_on();
     model_.write(bytes);
-    draw();
   }
 
   void clear() override {
     go_on();
     model_.clear();
-    draw();
   }
 
   // LineSource
 
   Line read_line() override {
     go_on();
-    // Everything is on the terminal, with the view on the cursor, before the wait.
+    // The view on the cursor, and the text cursor there, while the read waits: the
+    // terminal is brought up to date before every wait for a key.
     model_.follow_cursor();
     look_.cursor_shown = true;
-    draw();
     struct HideCursor {
       TerminalBackend& self;
-      ~HideCursor() {
-        self.look_.cursor_shown = false;
-        if (self.session_->live()) self.painter_.hide_cursor();
-      }
+      ~HideCursor() { self.look_.cursor_shown = false; }
     } hide{*this};
 
     for (;;) {
@@ -117,10 +116,7 @@ class TerminalBackend final : public Backend, private Output, private LineSource
       const auto edit = terminal_keys::editor_code(event.key);
       if (!edit) continue;
       const LineEditor::Step step = editor_.feed(*edit);
-      if (!step.echo.empty()) {
-        model_.write(step.echo);
-        draw();
-      }
+      if (!step.echo.empty()) model_.write(step.echo);
       switch (step.outcome) {
         case LineEditor::Outcome::editing:
           break;
@@ -150,7 +146,6 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     look_.inactive = true;
     title_sent_ = false;
     try {
-      draw();
       for (;;) {
         const Event event = next_key();
         if (event.kind != Event::Kind::key) return false;
@@ -163,7 +158,6 @@ class TerminalBackend final : public Backend, private Output, private LineSource
 
   void take_hint_away() {
     look_.inactive = false;
-    painter_.touch_all();
     try {
       draw();
     } catch (const SessionEnded&) {
@@ -175,6 +169,8 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   // continuation are dealt with on the way.
   Event next_key() {
     for (;;) {
+      // Keys typed ahead are taken first, and drawn once they are all in.
+      if (!keys_.has_key()) draw();
       const Event event = keys_.next();
       switch (event.kind) {
         case Event::Kind::suspend:
@@ -194,13 +190,13 @@ class TerminalBackend final : public Backend, private Output, private LineSource
       model_.set_view_size(LINES, COLS);
       painter_.touch_all();
       if (event.kind != Event::Kind::resized) title_sent_ = false;
-      draw();
     }
   }
 
   void draw() {
     if (!session_->live()) return;
-    painter_.draw(model_, look_);
+    const std::string_view update = painter_.draw(model_, look_, LINES, COLS);
+    if (!update.empty()) session_->send(update);
     if (session_->shows_title() && !title_sent_) {
       title_sent_ = true;
       session_->send(
@@ -238,9 +234,7 @@ Opened open_terminal_backend(int in_fd, int out_fd, const std::string& title) {
   std::string why_not;
   auto session = terminal::TerminalSession::open(in_fd, out_fd, why_not);
   if (!session) return Opened::failed(why_not);
-  auto backend = std::make_unique<TerminalBackend>(std::move(session), title);
-  if (!backend->ok()) return Opened::failed("curses cannot make its windows");
-  return {std::move(backend), {}};
+  return {std::make_unique<TerminalBackend>(std::move(session), title), {}};
 }
 
 }  // namespace console
