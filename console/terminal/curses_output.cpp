@@ -4,6 +4,15 @@
 #include <unistd.h>
 
 namespace console::terminal {
+namespace {
+
+// Once this much has been taken, the file starts again from its beginning, so that it
+// never holds more than a few updates.
+constexpr off_t kStartAgainAt = 64 * 1024;
+// What one read takes at most.
+constexpr std::size_t kPiece = 16 * 1024;
+
+}  // namespace
 
 CursesOutput::CursesOutput() {
   // An in-memory file; where there is none, a temporary file that is already unlinked.
@@ -18,21 +27,24 @@ CursesOutput::CursesOutput() {
 
 std::string CursesOutput::take() {
   std::string out;
-  if (!file_) return out;
+  if (!file_ || !written_) return out;
+  written_ = false;
   std::fflush(file_.get());
-  // curses writes from the start of the file each time; where it stopped is how much.
+  // curses writes at the file's end, which is where its writes have brought the
+  // offset: everything from where the last take stopped is new.
   const int fd = fileno(file_.get());
-  const off_t size = lseek(fd, 0, SEEK_CUR);
-  if (size <= 0) return out;
-  out.resize(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t n = pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
+  for (;;) {
+    const std::size_t had = out.size();
+    out.resize(had + kPiece);
+    const ssize_t n = pread(fd, out.data() + had, kPiece, taken_);
+    out.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
     if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+    taken_ += n;
+    if (static_cast<std::size_t>(n) < kPiece) break;
   }
-  out.resize(got);
-  lseek(fd, 0, SEEK_SET);
+  if (taken_ >= kStartAgainAt && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0) {
+    taken_ = 0;
+  }
   return out;
 }
 

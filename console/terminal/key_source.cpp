@@ -1,12 +1,15 @@
 #include "key_source.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
+
+#include "reopened_terminal.hpp"
 
 namespace console::terminal {
 namespace {
@@ -25,7 +28,14 @@ bool hung_up(int fd) {
 }  // namespace
 
 KeySource::KeySource(int in_fd, const WakePipe& wake, terminal_keys::Decoder decoder)
-    : in_fd_(in_fd), wake_(wake), decoder_(std::move(decoder)) {}
+    : in_fd_(in_fd),
+      own_fd_(reopened_terminal(in_fd, O_RDONLY | O_NONBLOCK)),
+      wake_(wake),
+      decoder_(std::move(decoder)) {}
+
+KeySource::~KeySource() {
+  if (own_fd_ >= 0) ::close(own_fd_);
+}
 
 Event KeySource::next() {
   for (;;) {
@@ -79,22 +89,29 @@ void KeySource::wait_for_input() {
   }
 }
 
-// Reads what the terminal holds, never more: a read that finds nothing would wait.
+// Reads what the terminal holds, never more: a read that finds nothing must not wait.
+// On a description of our own, which never blocks, that is the read alone; on the
+// shared one, which may, what there is to read is asked first.
 void KeySource::read_keys() {
-  int queued = 0;
-  if (ioctl(in_fd_, FIONREAD, &queued) != 0) queued = 1;
-  if (queued <= 0) {
-    // Readable, and nothing to read: the end of the terminal.
-    gone_ = true;
-    return;
+  std::size_t size = kReadSize;
+  if (own_fd_ < 0) {
+    int queued = 0;
+    if (ioctl(in_fd_, FIONREAD, &queued) != 0) queued = 1;
+    if (queued <= 0) {
+      // Readable, and nothing to read: the end of the terminal.
+      gone_ = true;
+      return;
+    }
+    size = std::min<std::size_t>(queued, size);
   }
   std::array<unsigned char, kReadSize> bytes;
-  const ssize_t n = ::read(in_fd_, bytes.data(), std::min<std::size_t>(queued, bytes.size()));
+  const ssize_t n = ::read(own_fd_ >= 0 ? own_fd_ : in_fd_, bytes.data(), size);
   if (n == 0) {
     gone_ = true;
     return;
   }
   if (n < 0) {
+    // EAGAIN: what poll() saw has been read by another.
     if (errno == EINTR || errno == EAGAIN) return;
     // EIO from a terminal that is still there: the process is in the background and may
     // not read it (SIGTTIN ignored), which goes on for as long as it stays there.

@@ -31,6 +31,9 @@ struct Event {
 class KeySource {
  public:
   KeySource(int in_fd, const WakePipe& wake, terminal_keys::Decoder decoder);
+  ~KeySource();
+  KeySource(const KeySource&) = delete;
+  KeySource& operator=(const KeySource&) = delete;
 
   // Sleeps until there is something to report.
   Event next();
@@ -48,6 +51,8 @@ class KeySource {
   void wait_for_input();
 
   int in_fd_;
+  // The terminal read without blocking, where it can be opened afresh; -1 otherwise.
+  int own_fd_;
   const WakePipe& wake_;
   terminal_keys::Decoder decoder_;
   bool gone_ = false;

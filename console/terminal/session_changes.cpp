@@ -44,11 +44,17 @@ void TerminalSession::push_changes() {
   // as it was, everything drawn anew.
   const auto resume = [this] {
     endwin();
+    curses_out_.note_written();
     curses_out_.take();
     doupdate();
+    curses_out_.note_written();
   };
   undo_.push({.make = resume,
-              .undo = [] { endwin(); },
+              .undo =
+                  [this] {
+                    endwin();
+                    curses_out_.note_written();
+                  },
               .reassert = resume,
               .emergency_bytes = capability("sgr0") + capability("cnorm") + capability("rmkx") +
                                  capability("rmcup")});
@@ -97,6 +103,7 @@ void TerminalSession::fit_size(bool margins_unknown) {
   if (size.rows != LINES || size.cols != COLS) resizeterm(size.rows, size.cols);
   // Before the first update curses still holds the margins it starts with, unsent.
   if (margins_unknown) doupdate();
+  curses_out_.note_written();
   winsize ws{};
   if (margins_unknown || (window_size(out_fd_, ws) && ws.ws_row > size.rows)) {
     set_margins(size.rows);

@@ -330,8 +330,11 @@ void TerminalPicture::draw_hint_below(std::string& out, bool wanted) {
 void TerminalPicture::erase_rest(std::string& out, int row, int from, int until) {
   if (until < from) return;
   const int blanks = until - from + 1;
+  // A blank or two where the cursor stands, or one blank (as a backspace's echo): fewer
+  // bytes than the erase, the move back after it counted.
   const bool here = cursor_ == Cell{row, from};
-  if (!strings_.el.empty() && !(here && blanks < static_cast<int>(strings_.el.size()))) {
+  const bool few = blanks < static_cast<int>(strings_.el.size()) && (here || blanks == 1);
+  if (!strings_.el.empty() && !few) {
     move_to(out, {row, from});
     out += strings_.el;
     if (row < view_rows(lines_)) {

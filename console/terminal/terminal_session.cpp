@@ -156,6 +156,7 @@ bool TerminalSession::start(std::string& why_not) {
   // so there is nothing to gain from breaking an update off to look for them.
   typeahead(-1);
   curs_set(0);
+  curses_out_.note_written();
 
   shows_title_ = has_title();
   alternate_screen_ = terminal::has_alternate_screen();
@@ -179,6 +180,7 @@ void TerminalSession::restore(std::string_view epilogue) {
   if (!live_) return;
   live_ = false;
   endwin();
+  curses_out_.note_written();
   curses_out_.take();
   if (was_held && !epilogue.empty()) {
     writer_.add(epilogue);

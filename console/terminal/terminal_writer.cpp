@@ -3,12 +3,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <optional>
-#include <string>
+
+#include "reopened_terminal.hpp"
 
 namespace console::terminal {
 namespace {
@@ -18,26 +18,10 @@ namespace {
 constexpr std::size_t kPiece = 4096;
 constexpr std::size_t kSmallPiece = 256;
 
-// The terminal behind `fd` opened afresh for writing, non-blocking; -1 where the system
-// does not let it (no /proc, a terminal that belongs to another user).
-int open_again(int fd) {
-  struct stat shared {};
-  if (fstat(fd, &shared) != 0 || !S_ISCHR(shared.st_mode)) return -1;
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  const int again = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (again < 0) return -1;
-  struct stat own {};
-  if (fstat(again, &own) != 0 || own.st_rdev != shared.st_rdev) {
-    ::close(again);
-    return -1;
-  }
-  return again;
-}
-
 }  // namespace
 
 TerminalWriter::TerminalWriter(int out_fd, const WakePipe& wake) : wake_(wake) {
-  fd_ = open_again(out_fd);
+  fd_ = reopened_terminal(out_fd, O_WRONLY | O_NONBLOCK);
   own_ = fd_ >= 0;
   if (!own_) fd_ = fcntl(out_fd, F_DUPFD_CLOEXEC, 0);
 }
