@@ -48,7 +48,13 @@ void TerminalSession::push_changes() {
     doupdate();
   };
   undo_.push({.make = resume,
-              .undo = [] { endwin(); },
+              .undo =
+                  [this] {
+                    endwin();
+                    // endwin() sends only what curses believes is not yet so; after
+                    // output given up, the terminal may not have what curses believes.
+                    if (output_dropped_) send(capability("sgr0") + capability("cnorm"));
+                  },
               .reassert = resume,
               .emergency_bytes = capability("sgr0") + capability("cnorm") + capability("rmkx") +
                                  capability("rmcup")});
