@@ -54,6 +54,9 @@ void TerminalSession::push_changes() {
                   [this] {
                     endwin();
                     curses_out_.note_written();
+                    // endwin() sends only what curses believes is not yet so; after
+                    // output given up, the terminal may not have what curses believes.
+                    if (output_dropped_) send(capability("sgr0") + capability("cnorm"));
                   },
               .reassert = resume,
               .emergency_bytes = capability("sgr0") + capability("cnorm") + capability("rmkx") +

@@ -171,6 +171,7 @@ bool TerminalSession::start(std::string& why_not) {
 void TerminalSession::take() {
   // The modes found are those the terminal has when it is handed over, each time.
   found_ = modes_now(in_fd_, out_fd_);
+  output_dropped_ = false;
   undo_.take();
 }
 
@@ -201,7 +202,11 @@ TerminalWriter::Outcome TerminalSession::flush(TerminalWriter::Wait how) {
     return TerminalWriter::Outcome::written;
   }
   writer_.add(curses_out_.take());
-  return writer_.flush(how);
+  const TerminalWriter::Outcome outcome = writer_.flush(how);
+  if (outcome == TerminalWriter::Outcome::ended || outcome == TerminalWriter::Outcome::gone) {
+    output_dropped_ = true;
+  }
+  return outcome;
 }
 
 TerminalWriter::Wait TerminalSession::ending_wait() const {

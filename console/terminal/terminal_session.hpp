@@ -98,6 +98,8 @@ class TerminalSession {
   UndoList undo_;
   FoundModes found_;
   bool live_ = false;
+  // Output was given up since the terminal was taken: curses' idea of it may be wrong.
+  bool output_dropped_ = false;
   bool utf8_ = false;
   bool shows_title_ = false;
   bool alternate_screen_ = false;

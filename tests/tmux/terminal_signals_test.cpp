@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -119,22 +120,23 @@ termios fresh_modes() {
 
 TEST(TerminalSignals, SignalsDuringTheStartEndTheGameAsDocumented) {
   const termios fresh = fresh_modes();
-  // How long the game takes to show its opening prompt: the signals are spread over
-  // that and a half again.
+  // How long the game takes to show its opening prompt, the longest of a few starts on
+  // a machine that may be busy with other tests: the signals are spread over twice
+  // that.
   auto start_up = std::chrono::microseconds(0);
-  {
+  for (int i = 0; i < 5; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     PtyProgram game(GAMBERI_EXE, PtyOptions{});
     ASSERT_TRUE(game.read_until_contains(kOpeningPrompt));
-    start_up = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - t0);
+    start_up = std::max(start_up, std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now() - t0));
   }
   const int signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE};
   constexpr int kRuns = 300;
   int by_default = 0;  // runs the signal ended before the game had touched the terminal
   for (int run = 0; run < kRuns; ++run) {
     const int sig = signals[run % std::size(signals)];
-    const auto delay = start_up * 3 / 2 * ((run * 7919) % kRuns) / kRuns;
+    const auto delay = start_up * 2 * ((run * 7919) % kRuns) / kRuns;
     SCOPED_TRACE(std::string(strsignal(sig)) + " after " + std::to_string(delay.count()) + " us");
     PtyProgram game(GAMBERI_EXE, PtyOptions{});
     std::this_thread::sleep_for(delay);
