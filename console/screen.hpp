@@ -36,6 +36,10 @@ class Screen {
   unsigned char cell(int row, int col) const { return cells_[row][col]; }
   // One row as a string of 80 bytes, blanks included.
   std::string row(int r) const;
+  // The same bytes where they stand, valid until the next change.
+  std::string_view cells(int r) const {
+    return {reinterpret_cast<const char*>(cells_[r].data()), kCols};
+  }
   Position cursor() const { return cursor_; }
 
   // Bells written since the last call; the screen itself never changes for a bell.

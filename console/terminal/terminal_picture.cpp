@@ -101,28 +101,36 @@ void TerminalPicture::forget() {
   cursor_visible_.reset();
 }
 
-unsigned char TerminalPicture::wanted(const Screen& model, int row, int col) const {
-  return model.cell(origin_.row + row, origin_.col + col);
+std::string_view TerminalPicture::wanted_row(const Screen& model, int row) const {
+  return model.cells(origin_.row + row)
+      .substr(static_cast<std::size_t>(origin_.col), static_cast<std::size_t>(view_cols(cols_)));
+}
+
+std::string_view TerminalPicture::shown_row(int row) const {
+  return {reinterpret_cast<const char*>(shown_[row].data()),
+          static_cast<std::size_t>(view_cols(cols_))};
 }
 
 TerminalPicture::RowChange TerminalPicture::compare(const Screen& model, int row) const {
   RowChange change;
-  const int cols = view_cols(cols_);
-  const bool unknown = unknown_rows_.test(row) || row == hint_over_;
-  for (int c = 0; c < cols; ++c) {
-    const unsigned char cell = wanted(model, row, c);
-    const unsigned char shown = shown_[row][c];
-    if (cell != ' ') change.last_wanted = c;
-    // A last cell that cannot be written stays as it is.
-    if (shown == kNotKnown && stays(row, c)) continue;
-    if (!unknown && shown != ' ') change.last_shown = c;
-    if (unknown || cell != shown) ++change.cells;
-  }
-  if (unknown) {
+  const std::string_view want = wanted_row(model, row);
+  const int cols = static_cast<int>(want.size());
+  const std::size_t last = want.find_last_not_of(' ');
+  change.last_wanted = last == std::string_view::npos ? -1 : static_cast<int>(last);
+  if (unknown_rows_.test(row) || row == hint_over_) {
+    change.differs = true;
     change.last_shown = cols - 1;
     change.cells = change.last_wanted + 1;
+    return change;
   }
-  change.differs = unknown || change.cells > 0;
+  change.last_shown = shown_end_[row];
+  if (want == shown_row(row)) return change;
+  for (int c = 0; c < cols; ++c) {
+    const auto cell = static_cast<unsigned char>(want[c]);
+    // A last cell that cannot be written stays as it is.
+    if (cell != shown_[row][c] && !(shown_[row][c] == kNotKnown && stays(row, c))) ++change.cells;
+  }
+  change.differs = change.cells > 0;
   return change;
 }
 
@@ -162,17 +170,14 @@ int TerminalPicture::scrolled_by(const Screen& model,
                                  const std::array<RowChange, Screen::kRows>& changes) const {
   constexpr int kScrollGain = 3;
   const int rows = view_rows(lines_);
-  const int cols = view_cols(cols_);
-  const auto shows = [&](int wanted_row, int shown_row) {
-    if (unknown_rows_.test(shown_row) || changes[wanted_row].last_wanted < 0 ||
-        changes[wanted_row].last_wanted != shown_end_[shown_row]) {
+  const auto shows = [&](int wanted_at, int shown_at) {
+    if (unknown_rows_.test(shown_at) || changes[wanted_at].last_wanted < 0 ||
+        changes[wanted_at].last_wanted != shown_end_[shown_at]) {
       return false;
     }
-    for (int c = 0; c < cols; ++c) {
-      if (wanted(model, wanted_row, c) != shown_[shown_row][c]) return false;
-    }
-    return true;
+    return wanted_row(model, wanted_at) == shown_row(shown_at);
   };
+
   int right = 0;
   int moving = 0;
   for (int r = 0; r < rows; ++r) {
@@ -275,20 +280,18 @@ void TerminalPicture::draw_row(std::string& out, const Screen& model, int row,
                                const RowChange& change) {
   const bool unknown = unknown_rows_.test(row) || row == hint_over_;
   const Row& held = shown_[row];
+  const std::string_view want = wanted_row(model, row);
   const auto differs = [&](int c) {
-    return unknown ||
-           (wanted(model, row, c) != held[c] && !(held[c] == kNotKnown && stays(row, c)));
+    const auto cell = static_cast<unsigned char>(want[c]);
+    return unknown || (cell != held[c] && !(held[c] == kNotKnown && stays(row, c)));
   };
-  std::string run;
   for (int c = 0; c <= change.last_wanted; ++c) {
     if (!differs(c)) continue;
     int last = c;
     for (int x = c + 1; x <= change.last_wanted && x - last <= kJoin; ++x) {
       if (differs(x)) last = x;
     }
-    run.clear();
-    for (int x = c; x <= last; ++x) run += static_cast<char>(wanted(model, row, x));
-    put(out, row, c, run, left_of(row, c));
+    put(out, row, c, want.substr(c, last - c + 1), left_of(row, c));
     c = last;
   }
   // The row shows its own cells from here on, as far as they are printed.

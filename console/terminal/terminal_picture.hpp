@@ -56,6 +56,9 @@ class TerminalPicture : private ShownCells {
     int cells = 0;  // cells to print
   };
 
+  // A row of the view as the model wants it and as the terminal shows it.
+  std::string_view wanted_row(const Screen& model, int row) const;
+  std::string_view shown_row(int row) const;
   RowChange compare(const Screen& model, int row) const;
   void clear_all(std::string& out);
   void clear_all_known();
@@ -77,7 +80,6 @@ class TerminalPicture : private ShownCells {
   void put(std::string& out, int row, int col, std::string_view cells, Left before);
   void move_to(std::string& out, Cell to);
   void show_cursor(std::string& out, bool shown);
-  unsigned char wanted(const Screen& model, int row, int col) const;
 
   std::optional<std::size_t> reprint_size(int row, int from, int to) const override;
   void reprint(std::string& out, int row, int from, int to) const override;
