@@ -17,10 +17,14 @@ std::string directory_of(const std::string& path) {
 
 }  // namespace
 
-std::string executable_path() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string("gamberi");
+// Asked once: the title and the search for the back end both want it.
+const std::string& executable_path() {
+  static const std::string found = [] {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string("gamberi");
+  }();
+  return found;
 }
 
 console::Opened load_backend(std::string_view file, int in_fd, int out_fd,

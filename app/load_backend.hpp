@@ -8,7 +8,7 @@
 namespace app {
 
 // The directory this program's executable is in, as the system reports it.
-std::string executable_path();
+const std::string& executable_path();
 
 // Opens the back end of the module `file` ("gamberi-terminal.so"), found where the
 // program was installed with it or, in the build tree, next to the executable; never

@@ -145,15 +145,22 @@ void WakePipe::drain() const {
 }
 
 SignalHandlers::SignalHandlers(const WakePipe&) {
+  // One call a signal puts the handler in place and reads the one before it. A signal
+  // that came ignored gets its disposition back before anything is let through, which
+  // drops what came of it meanwhile, as it would have been dropped.
+  const HeldSignals held;
   const auto handle = [this](int sig, void (*handler)(int), int flags) {
-    Saved saved{sig, {}};
-    if (sigaction(sig, nullptr, &saved.action) != 0) return;
-    if (saved.action.sa_handler == SIG_IGN && sig != SIGCONT && sig != SIGWINCH) return;
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = flags;
-    if (sigaction(sig, &sa, nullptr) == 0) saved_.push_back(saved);
+    Saved saved{sig, {}};
+    if (sigaction(sig, &sa, &saved.action) != 0) return;
+    if (saved.action.sa_handler == SIG_IGN && sig != SIGCONT && sig != SIGWINCH) {
+      sigaction(sig, &saved.action, nullptr);
+      return;
+    }
+    saved_.push_back(saved);
   };
   handle(SIGHUP, on_hang_up, 0);
   handle(SIGTERM, on_hang_up, 0);

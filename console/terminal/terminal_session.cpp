@@ -30,8 +30,10 @@ bool names_utf8(const char* codeset) {
 }
 
 // curses draws wide characters in the encoding of the locale; the cells need UTF-8.
+// Only the character type is taken from the environment: nothing else the terminal
+// does depends on the locale, and each category taken costs files to read at start-up.
 bool use_utf8_locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (names_utf8(nl_langinfo(CODESET))) return true;
   return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && names_utf8(nl_langinfo(CODESET));
 }
