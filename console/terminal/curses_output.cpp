@@ -33,12 +33,11 @@ std::string CursesOutput::take() {
   // curses writes at the file's end, which is where its writes have brought the
   // offset: everything from where the last take stopped is new.
   const int fd = fileno(file_.get());
+  char piece[kPiece];
   for (;;) {
-    const std::size_t had = out.size();
-    out.resize(had + kPiece);
-    const ssize_t n = pread(fd, out.data() + had, kPiece, taken_);
-    out.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+    const ssize_t n = pread(fd, piece, kPiece, taken_);
     if (n <= 0) break;
+    out.append(piece, static_cast<std::size_t>(n));
     taken_ += n;
     if (static_cast<std::size_t>(n) < kPiece) break;
   }

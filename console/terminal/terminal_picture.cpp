@@ -177,7 +177,6 @@ int TerminalPicture::scrolled_by(const Screen& model,
     }
     return wanted_row(model, wanted_at) == shown_row(shown_at);
   };
-
   int right = 0;
   int moving = 0;
   for (int r = 0; r < rows; ++r) {
