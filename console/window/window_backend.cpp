@@ -1,20 +1,21 @@
 // The console in a window of its own, drawn with SDL2 and SDL2_ttf.
 //
 // The pieces: window_session (the toolkit, the window, its display and the signals),
-// font (the cells' glyphs), layout and scroll_bars (the view in a window smaller than the
-// screen), painter (the model into the window), window_keys (keys and text in), and
-// this file, which plays them as the console's output, input and ending.
+// font (the cells' glyphs), layout, scroll_bars and view_mouse (the view in a window
+// smaller than the screen), painter (the model into the window), cursor_blink,
+// window_keys (keys and text in), and this file, which plays them as the console's
+// output, input and ending.
 
 #include "window_backend.hpp"
-
-#include <chrono>
 
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
 #include "console/title.hpp"
+#include "cursor_blink.hpp"
 #include "font_size.hpp"
 #include "painter.hpp"
 #include "scroll_bars.hpp"
+#include "view_mouse.hpp"
 #include "window_keys.hpp"
 #include "window_session.hpp"
 
@@ -22,10 +23,6 @@ namespace console {
 namespace {
 
 using window::Woke;
-using Clock = std::chrono::steady_clock;
-
-// Each half of the cursor's blink, as long as a console's.
-constexpr std::chrono::milliseconds kBlinkHalf(530);
 
 class WindowBackend final : public Backend, private Output, private LineSource {
  public:
@@ -67,7 +64,7 @@ class WindowBackend final : public Backend, private Output, private LineSource {
     // Everything is in the window, with the view on the cursor, before the wait.
     model_.follow_cursor();
     waiting_ = true;
-    light_cursor();
+    blink_.light();
     draw();
     struct HideCursor {
       WindowBackend& self;
@@ -81,7 +78,7 @@ class WindowBackend final : public Backend, private Output, private LineSource {
       const LineEditor::Step step = editor_.feed(next_edit());
       if (!step.echo.empty()) {
         model_.write(step.echo);
-        light_cursor();
+        blink_.light();
         draw();
       }
       switch (step.outcome) {
@@ -137,18 +134,13 @@ class WindowBackend final : public Backend, private Output, private LineSource {
   Woke next_event(bool keys_count) {
     SDL_Event event;
     for (;;) {
-      int timeout_ms = -1;
-      if (cursor_shown()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next_blink_ - Clock::now());
-        timeout_ms = static_cast<int>(std::max<long long>(0, left.count()));
-      }
+      const int timeout_ms = cursor_shown() ? blink_.ms_to_flip() : -1;
       const Woke woke = session_->next_event(event, timeout_ms);
       if (woke != Woke::time_up) {
         if (woke == Woke::event) handle(event, keys_count);
         return woke;
       }
-      cursor_lit_ = !cursor_lit_;
-      next_blink_ = Clock::now() + kBlinkHalf;
+      blink_.flip();
       draw();
     }
   }
@@ -170,29 +162,8 @@ class WindowBackend final : public Backend, private Output, private LineSource {
       case SDL_TEXTINPUT:
         if (keys_count) typed_.typed(event.text.text);
         break;
-      case SDL_MOUSEWHEEL: {
-        const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-        const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
-        move_view(
-            window::ScrollBars::wheel(flip * event.wheel.x, flip * event.wheel.y, shift, model_));
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) {
-          move_view(bars_.press(event.button.x, event.button.y, layout_, model_,
-                                session_->font().cell()));
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
-          move_view(
-              bars_.drag(event.motion.x, event.motion.y, layout_, model_, session_->font().cell()));
-        }
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) bars_.release();
-        break;
       default:
+        move_view(window::view_after_mouse(event, bars_, layout_, model_, session_->font().cell()));
         break;
     }
   }
@@ -242,12 +213,6 @@ class WindowBackend final : public Backend, private Output, private LineSource {
 
   bool cursor_shown() const { return waiting_ || inactive_; }
 
-  // The cursor shows at once where it has gone, and blinks from there.
-  void light_cursor() {
-    cursor_lit_ = true;
-    next_blink_ = Clock::now() + kBlinkHalf;
-  }
-
   // Brings the window up to date with the model: the view for the window's size, the
   // rows that changed, the cursor, the bells.
   void draw() {
@@ -259,7 +224,7 @@ class WindowBackend final : public Backend, private Output, private LineSource {
       painter_.touch_all();
     }
     session_->show(painter_.draw(session_->surface(), model_, session_->font(), layout_,
-                                 {cursor_shown(), cursor_lit_}));
+                                 {cursor_shown(), blink_.lit()}));
     for (int bells = model_.take_bells(); bells > 0; --bells) session_->display().bell();
   }
 
@@ -274,8 +239,7 @@ class WindowBackend final : public Backend, private Output, private LineSource {
   bool waiting_ = false;
   bool inactive_ = false;
   bool closed_ = false;
-  bool cursor_lit_ = true;
-  Clock::time_point next_blink_ = Clock::now();
+  window::CursorBlink blink_;
 };
 
 }  // namespace
