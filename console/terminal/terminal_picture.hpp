@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -48,6 +49,11 @@ class TerminalPicture : private ShownCells {
 
  private:
   using Row = std::array<unsigned char, Screen::kCols>;
+  // What the picture holds for a cell whose content it does not know: no cell of the
+  // model holds it (the model shows 0xFF as a blank).
+  static constexpr unsigned char kNotKnown = 0xFF;
+  static int view_rows(int lines) { return std::clamp(lines, 0, static_cast<int>(Screen::kRows)); }
+  static int view_cols(int cols) { return std::clamp(cols, 0, static_cast<int>(Screen::kCols)); }
   // How a row of the view is to change.
   struct RowChange {
     bool differs = false;
