@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "session_ended.hpp"
+
 namespace console {
 namespace {
 
@@ -55,5 +57,19 @@ LineEditor::Step LineEditor::feed(Edit edit) {
 }
 
 std::string LineEditor::take_line() { return std::exchange(line_, std::string()); }
+
+std::optional<Line> LineEditor::line_after(const Step& step) {
+  switch (step.outcome) {
+    case Outcome::editing:
+      return std::nullopt;
+    case Outcome::line_ended:
+      return Line{take_line(), false};
+    case Outcome::input_ended:
+      return Line{take_line(), true};
+    case Outcome::break_requested:
+      throw SessionEnded(Ending::break_key);
+  }
+  return std::nullopt;
+}
 
 }  // namespace console

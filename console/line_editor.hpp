@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "line_source.hpp"
 
 namespace console {
 
@@ -51,6 +54,10 @@ class LineEditor {
 
   // The line that the last ended Step delivered; the editor starts a new one.
   std::string take_line();
+  // What `step` means to a read: the line to hand over once Enter or the end of input
+  // has ended it, none while it is still being typed. A break ends the session
+  // (SessionEnded).
+  std::optional<Line> line_after(const Step& step);
   const std::string& typed() const { return line_; }
 
  private:

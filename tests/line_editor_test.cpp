@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "console/session_ended.hpp"
 
 namespace {
 
@@ -90,6 +93,32 @@ TEST(LineEditor, BackspaceMakesRoomInAFullLine) {
   EXPECT_EQ(ed.feed(kErase).echo, "\b");
   EXPECT_EQ(ed.feed(Edit::character('2')).echo, "2");
   EXPECT_EQ(ed.typed().back(), '2');
+}
+
+// What a read hands over from the editor's steps: nothing while typing, the line with
+// what ended it, and a break that ends the session and leaves no line for later.
+TEST(LineEditor, LineAfterEachStep) {
+  LineEditor ed;
+  EXPECT_EQ(ed.line_after(ed.feed(Edit::character('4'))), std::nullopt);
+  const std::optional<console::Line> line = ed.line_after(ed.feed(kEnter));
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->bytes, "4\n");
+  EXPECT_FALSE(line->ends_input);
+
+  ed.line_after(ed.feed(Edit::character('7')));
+  const std::optional<console::Line> last = ed.line_after(ed.feed(Edit::end_input()));
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->bytes, "7");
+  EXPECT_TRUE(last->ends_input);
+
+  ed.feed(Edit::character('9'));
+  try {
+    ed.line_after(ed.feed(Edit::break_off()));
+    ADD_FAILURE() << "a break hands over a line";
+  } catch (const console::SessionEnded& ended) {
+    EXPECT_EQ(ended.how(), console::Ending::break_key);
+  }
+  EXPECT_EQ(ed.typed(), "");
 }
 
 }  // namespace

@@ -81,16 +81,7 @@ class WindowBackend final : public Backend, private Output, private LineSource {
         blink_.light();
         draw();
       }
-      switch (step.outcome) {
-        case LineEditor::Outcome::editing:
-          break;
-        case LineEditor::Outcome::line_ended:
-          return Line{editor_.take_line(), false};
-        case LineEditor::Outcome::input_ended:
-          return Line{editor_.take_line(), true};
-        case LineEditor::Outcome::break_requested:
-          throw SessionEnded(Ending::break_key);
-      }
+      if (std::optional<Line> line = editor_.line_after(step)) return std::move(*line);
     }
   }
 
