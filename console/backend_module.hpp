@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "backend.hpp"
 
@@ -55,6 +57,24 @@ constexpr const char* kEntryPoint = "gamberi_open_backend_v1";
 // program, which from then on owns it through `out`, and returns 1; or copies the
 // reason it did not open into `why_not` and returns 0.
 int hand_over(Opened opened, gamberi_opened* out, char* why_not, std::size_t why_not_size);
+
+// The whole of a module's entry point: the back end that `open` makes from the request,
+// handed over, once the module is known to be built for this program. `what` names the
+// back end in the reasons.
+template <class Open>
+int serve(const gamberi_open_request* request, gamberi_opened* out, char* why_not,
+          std::size_t why_not_size, const char* what, Open open) {
+  Opened result;
+  try {
+    result = request->abi_version == kAbiVersion
+                 ? open(*request)
+                 : Opened::failed(std::string("the ") + what +
+                                  " module was built for another version of the game");
+  } catch (...) {
+    result = Opened::failed(std::string("out of memory while opening the ") + what);
+  }
+  return hand_over(std::move(result), out, why_not, why_not_size);
+}
 
 // The program's side: the module's back end as a Backend.
 std::unique_ptr<Backend> take_over(const gamberi_opened& opened);
