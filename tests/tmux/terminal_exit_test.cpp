@@ -69,11 +69,7 @@ TEST(TerminalExit, TerminalIsLeftAsItWasFound) {
       pane.keys({c.close});
     }
 
-    ASSERT_TRUE(pane_shows_row(pane, "fine"));
-    EXPECT_EQ(dir.read("status"), c.status);
-    EXPECT_FALSE(dir.read("before").empty());
-    EXPECT_EQ(dir.read("after"), dir.read("before"));
-    EXPECT_EQ(pane.format(kTerminalState), before);
+    expect_left_as_found(pane, dir, c.status, before);
   }
 }
 

@@ -3,6 +3,8 @@
 // The game run inside a shell that reads the terminal's state before and after it, for
 // the tests that check how the game leaves the terminal.
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "tmux_driver.hpp"
@@ -41,6 +43,18 @@ inline bool shows_row(const tmux_driver::Snapshot& s, const std::string& row) {
 inline bool pane_shows_row(tmux_driver::Pane& pane, const std::string& row) {
   return shows_row(
       pane.wait_until([&](const tmux_driver::Snapshot& s) { return shows_row(s, row); }), row);
+}
+
+// Once the game has ended: the wrapper's shell goes on, the game's status is
+// `status`, and the terminal's modes and what tmux knows of its state are those found
+// before the game (`state_before`).
+inline void expect_left_as_found(tmux_driver::Pane& pane, const tmux_driver::TempDir& dir,
+                                 const std::string& status, const std::string& state_before) {
+  ASSERT_TRUE(pane_shows_row(pane, "fine"));
+  EXPECT_EQ(dir.read("status"), status);
+  EXPECT_FALSE(dir.read("before").empty());
+  EXPECT_EQ(dir.read("after"), dir.read("before"));
+  EXPECT_EQ(pane.format(kTerminalState), state_before);
 }
 
 }  // namespace wrapped_game
