@@ -28,8 +28,6 @@ class X11Link final : public DisplayLink {
   void flush() override {
     if (!lost_) XFlush(display_);
   }
-  bool lost() const override { return lost_; }
-  void mark_lost() override { lost_ = true; }
   void bell() override {
     if (lost_) return;
     XBell(display_, 0);
@@ -43,7 +41,6 @@ class X11Link final : public DisplayLink {
  private:
   Display* display_;
   XIOErrorHandler saved_io_handler_ = nullptr;
-  bool lost_ = false;
 };
 
 // Wayland. The compositor scales windows itself, and there is no bell.
@@ -55,14 +52,9 @@ class WaylandLink final : public DisplayLink {
   void flush() override {
     if (!lost_) wl_display_flush(display_);
   }
-  bool lost() const override { return lost_; }
-  void mark_lost() override { lost_ = true; }
-  void bell() override {}
-  std::optional<double> xft_dpi() const override { return std::nullopt; }
 
  private:
   wl_display* display_;
-  bool lost_ = false;
 };
 
 }  // namespace

@@ -23,11 +23,15 @@ class DisplayLink {
   // Sends what the toolkit has written, before the program sleeps.
   virtual void flush() = 0;
   // The server has gone away, or the connection broke.
-  virtual bool lost() const = 0;
-  virtual void mark_lost() = 0;
-  virtual void bell() = 0;
-  // The desktop's Xft.dpi, where the server keeps X resources.
-  virtual std::optional<double> xft_dpi() const = 0;
+  bool lost() const { return lost_; }
+  void mark_lost() { lost_ = true; }
+  // Nothing where the server has no bell.
+  virtual void bell() {}
+  // The desktop's Xft.dpi, where the server keeps X resources; none elsewhere.
+  virtual std::optional<double> xft_dpi() const { return std::nullopt; }
+
+ protected:
+  bool lost_ = false;
 };
 
 }  // namespace console::window

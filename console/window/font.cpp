@@ -8,6 +8,10 @@
 namespace console::window {
 namespace {
 
+// Where Debian's fonts-dejavu-core puts the console's font.
+constexpr const char* kDebianFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* kFontFamily = "DejaVu Sans Mono";
+
 constexpr SDL_Color kInk = {0, 0, 0, 255};
 constexpr SDL_Color kPaper = {255, 255, 255, 255};
 constexpr char32_t kStandIn = U'\uFFFD';

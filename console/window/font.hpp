@@ -10,10 +10,6 @@
 
 namespace console::window {
 
-// Where Debian's fonts-dejavu-core puts the console's font.
-constexpr const char* kDebianFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-constexpr const char* kFontFamily = "DejaVu Sans Mono";
-
 // The console's font file: Debian's path, or wherever fontconfig knows the family to
 // be; nullopt with the cause in `why_not` when it is nowhere.
 std::optional<std::string> find_font(std::string& why_not);

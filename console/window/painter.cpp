@@ -50,17 +50,15 @@ std::vector<SDL_Rect> Painter::draw(SDL_Surface* target, Screen& model, Font& fo
     return p.row >= origin_.row && p.row < origin_.row + layout.view_rows && p.col >= origin_.col &&
            p.col < origin_.col + layout.view_cols;
   };
-  const auto cell_rect = [&](Screen::Position p) {
-    return SDL_Rect{(p.col - origin_.col) * cs.w, (p.row - origin_.row) * cs.h, cs.w, cs.h};
-  };
   if (cursor_drawn_ != cursor || whole_ || (cursor && rows.test(cursor->row))) {
     if (cursor_drawn_ && visible(*cursor_drawn_) && !whole_) {
       cell(target, model, font, *cursor_drawn_);
       changed_.push_back(cell_rect(*cursor_drawn_));
     }
     if (cursor && visible(*cursor)) {
-      SDL_Rect r = cell_rect(*cursor);
-      const int h = cursor_height(cs);
+      // An underline at the bottom of the cell, as a console draws it.
+      const SDL_Rect r = cell_rect(*cursor);
+      const int h = std::max(2, cs.h / 6);
       fill(target, {r.x, r.y + r.h - h, r.w, h}, kInk);
       changed_.push_back(r);
     }
@@ -74,9 +72,13 @@ std::vector<SDL_Rect> Painter::draw(SDL_Surface* target, Screen& model, Font& fo
 void Painter::cell(SDL_Surface* target, const Screen& model, Font& font, Screen::Position at) {
   SDL_Surface* glyph = font.glyph(model.cell(at.row, at.col), target->format->format);
   if (glyph == nullptr) return;
-  const CellSize cs = font.cell();
-  SDL_Rect to{(at.col - origin_.col) * cs.w, (at.row - origin_.row) * cs.h, cs.w, cs.h};
+  SDL_Rect to = cell_rect(at);
   SDL_BlitSurface(glyph, nullptr, target, &to);
+}
+
+SDL_Rect Painter::cell_rect(Screen::Position at) const {
+  return {(at.col - origin_.col) * cell_size_.w, (at.row - origin_.row) * cell_size_.h,
+          cell_size_.w, cell_size_.h};
 }
 
 // A trough with a thumb that shows which part of the screen is in view and how much of

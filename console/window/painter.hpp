@@ -27,11 +27,10 @@ class Painter {
   // The next draw paints everything anew.
   void touch_all() { whole_ = true; }
 
-  // The underline of the text cursor: the bottom of the cell, as a console draws it.
-  static int cursor_height(CellSize cell) { return std::max(2, cell.h / 6); }
-
  private:
   void cell(SDL_Surface* target, const Screen& model, Font& font, Screen::Position at);
+  // Where the cell at `at` of the screen is in the window.
+  SDL_Rect cell_rect(Screen::Position at) const;
   void bars(SDL_Surface* target, const Screen& model, const Layout& layout);
 
   bool whole_ = true;

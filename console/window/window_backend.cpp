@@ -31,7 +31,6 @@ class WindowBackend final : public Backend, private Output, private LineSource {
     // Files and text dropped on the window mean nothing to the console.
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
-    draw();
   }
 
   Output& output() override { return *this; }
@@ -45,33 +44,29 @@ class WindowBackend final : public Backend, private Output, private LineSource {
  private:
   // Output
 
+  // The model takes every text at once; the window is brought up to date from it
+  // before the program next waits (next_event()).
   void write(std::string_view bytes) override {
     go_on();
     model_.write(bytes);
-    draw();
   }
 
   void clear() override {
     go_on();
     model_.clear();
-    draw();
   }
 
   // LineSource
 
   Line read_line() override {
     go_on();
-    // Everything is in the window, with the view on the cursor, before the wait.
+    // The view on the cursor, and the cursor lit there, while the read waits.
     model_.follow_cursor();
     waiting_ = true;
     blink_.light();
-    draw();
     struct HideCursor {
       WindowBackend& self;
-      ~HideCursor() {
-        self.waiting_ = false;
-        self.draw();
-      }
+      ~HideCursor() { self.waiting_ = false; }
     } hide{*this};
 
     for (;;) {
@@ -79,7 +74,6 @@ class WindowBackend final : public Backend, private Output, private LineSource {
       if (!step.echo.empty()) {
         model_.write(step.echo);
         blink_.light();
-        draw();
       }
       if (std::optional<Line> line = editor_.line_after(step)) return std::move(*line);
     }
@@ -113,18 +107,19 @@ class WindowBackend final : public Backend, private Output, private LineSource {
     session_->forget_interrupt();
     inactive_ = true;
     session_->set_title(title::inactive(title_));
-    draw();
     for (;;) {
       const Woke woke = next_event(false);
       if (woke != Woke::event || closed_) return;
     }
   }
 
-  // Waits for one event and acts on it, keys only while `keys_count`. Blinks the cursor
-  // while it waits.
+  // Brings the window up to date, then waits for one event and acts on it, keys only
+  // while `keys_count`. Blinks the cursor while it waits. The one place that draws:
+  // whatever changed since the last wait is in the window before the next.
   Woke next_event(bool keys_count) {
     SDL_Event event;
     for (;;) {
+      draw();
       const int timeout_ms = cursor_shown() ? blink_.ms_to_flip() : -1;
       const Woke woke = session_->next_event(event, timeout_ms);
       if (woke != Woke::time_up) {
@@ -132,7 +127,6 @@ class WindowBackend final : public Backend, private Output, private LineSource {
         return woke;
       }
       blink_.flip();
-      draw();
     }
   }
 
@@ -145,7 +139,6 @@ class WindowBackend final : public Backend, private Output, private LineSource {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) painter_.touch_all();
         // A new size is found by the next draw.
-        draw();
         break;
       case SDL_KEYDOWN:
         key(event.key, keys_count);
@@ -169,13 +162,13 @@ class WindowBackend final : public Backend, private Output, private LineSource {
         if (keys_count) paste();
         break;
       case Kind::bigger:
-        set_font(font_size::bigger(session_->font().pixels()));
+        session_->set_font_pixels(font_size::bigger(session_->font().pixels()));
         break;
       case Kind::smaller:
-        set_font(font_size::smaller(session_->font().pixels()));
+        session_->set_font_pixels(font_size::smaller(session_->font().pixels()));
         break;
       case Kind::usual_size:
-        set_font(session_->usual_font_pixels());
+        session_->set_font_pixels(session_->usual_font_pixels());
         break;
       case Kind::edit:
       case Kind::nothing:
@@ -192,14 +185,8 @@ class WindowBackend final : public Backend, private Output, private LineSource {
     SDL_free(text);
   }
 
-  void set_font(int pixels) {
-    if (session_->set_font_pixels(pixels)) draw();
-  }
-
   void move_view(std::optional<Screen::Position> origin) {
-    if (!origin) return;
-    model_.move_view(*origin);
-    draw();
+    if (origin) model_.move_view(*origin);
   }
 
   bool cursor_shown() const { return waiting_ || inactive_; }

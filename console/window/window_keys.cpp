@@ -11,9 +11,11 @@ namespace {
 KeyAction edit(Edit e) { return {KeyAction::Kind::edit, e}; }
 KeyAction window(KeyAction::Kind kind) { return {kind, {}}; }
 
-}  // namespace
-
+// Whether a press with these modifiers is a Ctrl shortcut: Ctrl without Alt, since
+// Ctrl+Alt is how some layouts reach their third level.
 bool is_shortcut(Uint16 mod) { return (mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0; }
+
+}  // namespace
 
 KeyAction key_action(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod) {
   // The Pause key sends Break with Ctrl held, under a name of its own on some layouts.

@@ -28,10 +28,6 @@ struct KeyAction {
   friend bool operator==(const KeyAction&, const KeyAction&) = default;
 };
 
-// Whether a press with these modifiers is a Ctrl shortcut: Ctrl without Alt, since
-// Ctrl+Alt is how some layouts reach their third level.
-bool is_shortcut(Uint16 mod);
-
 // Enter and the keypad's Enter end the line, Backspace erases, Ctrl+Z and Ctrl+D end
 // input, Ctrl+C and the Pause/Break key (with or without Ctrl) break off, Ctrl+V and
 // Shift+Insert paste. Text keys are not here: their text comes as text.

@@ -88,10 +88,7 @@ WindowSession::~WindowSession() {
   // where Xlib would end the process with a status of its own.
   if (display_ && display_->lost()) return;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (sdl_started_) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
-  }
+  if (sdl_started_) SDL_Quit();
   // Last: closing the display on a server that has gone still meets our quiet handlers.
   display_.reset();
 }
@@ -115,11 +112,9 @@ Layout WindowSession::layout() const {
   return lay_out(w, h, font_->cell());
 }
 
-bool WindowSession::set_font_pixels(int pixels) {
+void WindowSession::set_font_pixels(int pixels) {
   const Layout before = layout();
-  if (!font_->resize(pixels)) return false;
-  fit_window(before.view_rows, before.view_cols);
-  return true;
+  if (font_->resize(pixels)) fit_window(before.view_rows, before.view_cols);
 }
 
 void WindowSession::set_title(const std::string& title) {

@@ -7,6 +7,7 @@
 #include "display_link.hpp"
 #include "event_wait.hpp"
 #include "font.hpp"
+#include "font_size.hpp"
 #include "layout.hpp"
 #include "sdl.hpp"
 #include "window_signals.hpp"
@@ -25,7 +26,6 @@ class WindowSession {
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
 
-  SDL_Window* window() const { return window_; }
   // The surface to draw into: the toolkit makes a new one after a change of size.
   SDL_Surface* surface();
   // Shows the parts of the surface that changed.
@@ -40,8 +40,8 @@ class WindowSession {
   void forget_interrupt() { signals_.forget_interrupt(); }
 
   // The font at another size: the window takes the size that shows as many cells as it
-  // shows now. False when the font cannot have that size.
-  bool set_font_pixels(int pixels);
+  // shows now; as it was where the font cannot have that size.
+  void set_font_pixels(int pixels);
   // The size at the desktop's scale.
   int usual_font_pixels() const { return usual_pixels_; }
   void set_title(const std::string& title);
@@ -60,7 +60,7 @@ class WindowSession {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<DisplayLink> display_;
   std::unique_ptr<Font> font_;
-  int usual_pixels_ = 16;
+  int usual_pixels_ = font_size::kUsual;
 };
 
 }  // namespace console::window
