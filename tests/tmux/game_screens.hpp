@@ -150,6 +150,14 @@ inline Rows inactive_view(Rows rows, std::size_t height = 25) {
   return rows;
 }
 
+// A whole game as typed, line by line: Enter at the opening screen, then 31 turns that
+// stake nothing and leave the market at once. The game ends with 70.
+inline std::string whole_game_input() {
+  std::string input = "\n";
+  for (int turn = 0; turn < 31; ++turn) input += "0 0\n6\n";
+  return input;
+}
+
 // Every key of a whole game, typed ahead at the opening screen: 31 turns that stake
 // nothing and leave the market at once. The game ends with 70.
 inline std::vector<std::string> whole_game_keys() {

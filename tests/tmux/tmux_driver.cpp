@@ -22,13 +22,6 @@ extern char** environ;
 namespace tmux_driver {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Generous: a loaded machine running many tests at once must not fail them. Nothing
-// is measured against it; it only keeps a broken test from hanging.
-constexpr auto kDeadline = 20s;
-constexpr auto kPollInterval = 10ms;
-
 #ifndef TMUX_EXE
 #define TMUX_EXE "tmux"
 #endif
@@ -343,12 +336,13 @@ int column_of(const std::string& row, const std::string& needle) {
   return at == std::u32string::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-bool eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds wait,
+                std::chrono::milliseconds poll) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     if (done()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(poll);
   }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -104,7 +107,11 @@ std::string utf8(const std::u32string& cells);
 // The 1-based column where `needle` starts in `row`, counted in cells; 0 if absent.
 int column_of(const std::string& row, const std::string& needle);
 
-// Polls `done` until it holds or the deadline passes; says whether it held.
-bool eventually(const std::function<bool()>& done);
+// Polls `done` every `poll` until it holds or `wait` has passed; says whether it held.
+// The wait is generous: a loaded machine running many tests at once must not fail
+// them. Nothing is measured against it; it only keeps a broken test from hanging.
+bool eventually(const std::function<bool()>& done,
+                std::chrono::milliseconds wait = std::chrono::seconds(20),
+                std::chrono::milliseconds poll = std::chrono::milliseconds(10));
 
 }  // namespace tmux_driver

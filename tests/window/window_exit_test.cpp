@@ -17,16 +17,6 @@ using namespace game_screens;
 using namespace window_test;
 using std::chrono::milliseconds;
 
-void whole_game(XClient& x) {
-  x.key("Return");
-  for (int turn = 0; turn < 31; ++turn) {
-    x.type("0 0");
-    x.key("Return");
-    x.type("6");
-    x.key("Return");
-  }
-}
-
 TEST(WindowExit, EveryWayOutWithItsStatus) {
   const struct {
     const char* name;
@@ -37,7 +27,7 @@ TEST(WindowExit, EveryWayOutWithItsStatus) {
   } cases[] = {
       {"the final score, keys that change nothing, the close button",
        [](XClient& x, WindowId w, WindowGame&) {
-         whole_game(x);
+         type_input(x, whole_game_input());
          ASSERT_TRUE(eventually([&] { return x.title(w) == inactive_title(); }));
          x.type("12");
          x.key("Return");
@@ -60,17 +50,16 @@ TEST(WindowExit, EveryWayOutWithItsStatus) {
     XServer server;
     XClient x(server.display());
     WindowGame game(server, {});
-    const auto w = x.wait_for_window(game.pid(), std::chrono::seconds(10));
-    ASSERT_TRUE(w) << game.err();
-    ASSERT_TRUE(eventually([&] { return x.title(*w) == running_title(); }));
-    c.act(x, *w, game);
+    const WindowId w = open_window(x, game);
+    ASSERT_TRUE(eventually([&] { return x.title(w) == running_title(); }));
+    c.act(x, w, game);
     if (c.inactive) {
-      EXPECT_TRUE(eventually([&] { return x.title(*w) == inactive_title(); })) << x.title(*w);
+      EXPECT_TRUE(eventually([&] { return x.title(w) == inactive_title(); })) << x.title(w);
       // Inactive, it waits for the window to be closed, however long that takes.
       std::this_thread::sleep_for(milliseconds(300));
       EXPECT_TRUE(game.running());
     }
-    x.close(*w);
+    x.close(w);
     EXPECT_EQ(game.wait_for_exit(milliseconds(2000)), c.status) << game.err();
     EXPECT_EQ(game.err(), "");
   }
@@ -94,11 +83,10 @@ TEST(WindowExit, HangUpAndTerminate) {
     XServer server;
     XClient x(server.display());
     WindowGame game(server, {});
-    const auto w = x.wait_for_window(game.pid(), std::chrono::seconds(10));
-    ASSERT_TRUE(w) << game.err();
-    if (c.after_the_end) whole_game(x);
+    const WindowId w = open_window(x, game);
+    if (c.after_the_end) type_input(x, whole_game_input());
     const std::string title = c.after_the_end ? inactive_title() : running_title();
-    ASSERT_TRUE(eventually([&] { return x.title(*w) == title; }));
+    ASSERT_TRUE(eventually([&] { return x.title(w) == title; }));
     kill(game.pid(), c.signal);
     EXPECT_EQ(game.wait_for_exit(milliseconds(1000)), c.status) << game.err();
   }
@@ -111,7 +99,7 @@ TEST(WindowExit, DisplayGoingAway) {
   WindowGame game(server, {});
   {
     XClient x(server.display());
-    ASSERT_TRUE(x.wait_for_window(game.pid(), std::chrono::seconds(10))) << game.err();
+    open_window(x, game);
   }
   std::this_thread::sleep_for(milliseconds(200));
   const long before = game.cpu_ticks();
@@ -129,8 +117,7 @@ TEST(WindowExit, IdleWhileItWaits) {
   XServer server;
   XClient x(server.display());
   WindowGame game(server, {});
-  const auto w = x.wait_for_window(game.pid(), std::chrono::seconds(10));
-  ASSERT_TRUE(w) << game.err();
+  open_window(x, game);
   ASSERT_TRUE(eventually([&] { return process_facts::waits_for_input(game.pid()); }));
   std::this_thread::sleep_for(milliseconds(300));
   const long ticks = game.cpu_ticks();

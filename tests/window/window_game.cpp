@@ -99,12 +99,20 @@ long WindowGame::cpu_ticks() const {
   return s ? s->cpu_ticks : -1;
 }
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+WindowId open_window(XClient& x, const WindowGame& game, std::chrono::milliseconds wait) {
+  const auto w = x.wait_for_window(game.pid(), wait);
+  if (!w) throw std::runtime_error("no window: " + game.err());
+  return *w;
+}
+
+void type_input(XClient& x, const std::string& input) {
+  std::size_t at = 0;
+  while (at < input.size()) {
+    const std::size_t end = input.find('\n', at);
+    if (end != at) x.type(input.substr(at, end == std::string::npos ? end : end - at));
+    if (end == std::string::npos) break;
+    x.key("Return");
+    at = end + 1;
   }
 }
 

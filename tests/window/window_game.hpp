@@ -60,8 +60,19 @@ void expect_cells(XClient& x, WindowId w, const CellReader& cells,
                   const std::vector<std::string>& expected, int rows = 25, int cols = 80,
                   std::optional<Cell> cursor = std::nullopt);
 
-// Polls until `done` holds, or the deadline passes.
-bool eventually(const std::function<bool()>& done,
-                std::chrono::milliseconds wait = std::chrono::seconds(10));
+// The game's window once it is mapped, with the keyboard focus; throws, and so fails
+// the test with what the game wrote to standard error, if none comes within `wait`.
+WindowId open_window(XClient& x, const WindowGame& game,
+                     std::chrono::milliseconds wait = std::chrono::seconds(10));
+
+// Types `input` into the window, a line end as Enter.
+void type_input(XClient& x, const std::string& input);
+
+// Polls until `done` holds, or the deadline passes; at the pace the window's image can
+// be read back.
+inline bool eventually(const std::function<bool()>& done,
+                       std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+  return tmux_driver::eventually(done, wait, std::chrono::milliseconds(20));
+}
 
 }  // namespace window_test

@@ -19,9 +19,7 @@ class WindowKeys : public ::testing::Test {
     // The characters the server's keyboard lacks get keys before the game reads the map.
     x_.map_keys(U"\u00e8\u20ac\u0416");
     game_.emplace(server_, Start{});
-    const auto w = x_.wait_for_window(game_->pid(), std::chrono::seconds(10));
-    if (!w) throw std::runtime_error("no window: " + game_->err());
-    return *w;
+    return open_window(x_, *game_);
   }
   // Past the opening screen, to the first stake question, whose answer goes on row 9.
   WindowId to_first_question() {
@@ -76,16 +74,15 @@ TEST_F(WindowKeys, PasteTypesTheClipboardUpToTheLinesLength) {
     XServer server;
     XClient x(server.display());
     WindowGame game(server, {});
-    const auto w = x.wait_for_window(game.pid(), std::chrono::seconds(10));
-    ASSERT_TRUE(w) << game.err();
+    const WindowId w = open_window(x, game);
     x.key("Return");
-    expect_cells(x, *w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+    expect_cells(x, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
     ClipboardOwner clipboard(server.display(), std::string(600, '7'));
     x.key(c.key, c.ctrl, c.shift);
     // 511 sevens: six rows of 80 from row 9, and 31 on row 15.
     Rows echo(6, std::string(80, '7'));
     echo.push_back(std::string(31, '7'));
-    expect_cells(x, *w, cells_, stake(1, 10, 0, 30) + echo, 25, 80, Cell{14, 31});
+    expect_cells(x, w, cells_, stake(1, 10, 0, 30) + echo, 25, 80, Cell{14, 31});
     EXPECT_EQ(clipboard.served(), 1);
   }
 }
@@ -118,8 +115,7 @@ TEST_F(WindowKeys, NoKeyIsLostInAFlood) {
   }
   ASSERT_EQ(keys.size(), 2047u);
   for (const std::string& k : keys) x_.key(k);
-  expect_cells(x_, w, cells_, {"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 70"}, 25, 80,
-               Cell{2, 36});
+  expect_cells(x_, w, cells_, end_screen(70), 25, 80, Cell{2, 36});
 }
 
 }  // namespace

@@ -20,12 +20,6 @@ using namespace window_test;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string whole_game_input() {
-  std::string input = "\n";
-  for (int turn = 0; turn < 31; ++turn) input += "0 0\n6\n";
-  return input;
-}
-
 // The words that run the game with the Debian path of the font hidden (an empty folder
 // mounted over it, in a mount namespace of the game's own), with `then` run first.
 std::vector<std::string> without_debian_font(const std::string& empty_dir,
@@ -99,9 +93,8 @@ class WindowRule : public ::testing::Test {
 TEST_F(WindowRule, StartedAsTheDesktopStartsItOpensTheWindow) {
   // No terminal at all (a session of its own), standard input /dev/null, a display.
   WindowGame game(server_, plain());
-  const auto w = x_.wait_for_window(game.pid(), seconds(10));
-  ASSERT_TRUE(w) << game.err();
-  EXPECT_TRUE(eventually([&] { return x_.title(*w) == running_title(); }));
+  const WindowId w = open_window(x_, game);
+  EXPECT_TRUE(eventually([&] { return x_.title(w) == running_title(); }));
   EXPECT_EQ(game.err(), "");
 }
 
@@ -116,12 +109,11 @@ TEST_F(WindowRule, APipeGetsPlainStreams) {
 
 TEST_F(WindowRule, WindowAskedForOpensItEvenWithAPipe) {
   WindowGame game(server_, with_input(Start(), whole_game_input()));
-  const auto w = x_.wait_for_window(game.pid(), seconds(10));
-  ASSERT_TRUE(w) << game.err();
+  const WindowId w = open_window(x_, game);
   // The pipe is not read: the game waits at its opening screen for the window's keys.
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_TRUE(game.running());
-  x_.close(*w);
+  x_.close(w);
   EXPECT_EQ(game.wait_for_exit(), 255);
 }
 
@@ -175,10 +167,9 @@ TEST_F(WindowRule, TheFontFoundThroughFontconfig) {
                   wrapped(with_env(Start(), {"HOME=" + home.path().string(),
                                              "XDG_CACHE_HOME=" + (home.path() / "cache").string()}),
                           without_debian_font(empty.path().string())));
-  const auto w = x_.wait_for_window(game.pid(), seconds(20));
-  ASSERT_TRUE(w) << game.err();
+  const WindowId w = open_window(x_, game, seconds(20));
   CellReader cells;
-  expect_cells(x_, *w, cells, opening());
+  expect_cells(x_, w, cells, opening());
 }
 
 // Started from the desktop where the window cannot be had, the game says why and plays
@@ -190,8 +181,7 @@ TEST_F(WindowRule, FromTheDesktopWithoutAWindowTheTerminalEmulatorPlays) {
   WindowGame game(server_, with_env(plain(), {"SDL_VIDEODRIVER=no-such-driver"}));
   // The terminal emulator takes the game's place, with a window of its own, and runs the
   // game again there, on a terminal.
-  const auto w = x_.wait_for_window(game.pid(), seconds(20));
-  ASSERT_TRUE(w) << game.err();
+  open_window(x_, game, seconds(20));
   EXPECT_TRUE(eventually([&] { return game_on_a_terminal_under(game.pid()); }, seconds(20)));
   const std::string err = game.err();
   EXPECT_EQ(err.substr(0, 53), "gamberi: no window (the window system cannot be reach") << err;

@@ -17,11 +17,7 @@ Size window_of_cells(const CellReader& cells, int rows = 25, int cols = 80) {
 
 class WindowScreen : public ::testing::Test {
  protected:
-  WindowId open(const WindowGame& game) {
-    const auto w = x_.wait_for_window(game.pid(), std::chrono::seconds(10));
-    if (!w) throw std::runtime_error("no window: " + game.err());
-    return *w;
-  }
+  WindowId open(const WindowGame& game) { return open_window(x_, game); }
 
   XServer server_;
   XClient x_{server_.display()};
@@ -51,12 +47,9 @@ TEST_F(WindowScreen, EndScreenUnderTheInactiveTitle) {
   WindowGame game(server_, {});
   const WindowId w = open(game);
   // The whole game typed ahead: keys wait until a read takes them.
-  std::string keys = "\n";
-  for (int turn = 0; turn < 31; ++turn) keys += "0 0\n6\n";
-  for (char c : keys) c == '\n' ? x_.key("Return") : x_.type(std::string(1, c));
+  type_input(x_, whole_game_input());
   // The cursor stays right behind the score, and blinks there.
-  expect_cells(x_, w, cells_, {"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 70"}, 25, 80,
-               Cell{2, 36});
+  expect_cells(x_, w, cells_, end_screen(70), 25, 80, Cell{2, 36});
   EXPECT_TRUE(eventually([&] { return x_.title(w) == inactive_title(); })) << x_.title(w);
 }
 
@@ -77,10 +70,9 @@ TEST(WindowScale, FontFollowsTheDesktopsScale) {
   XClient x(server.display());
   const CellReader cells(32);
   WindowGame game(server, {});
-  const auto w = x.wait_for_window(game.pid(), std::chrono::seconds(10));
-  ASSERT_TRUE(w) << game.err();
-  EXPECT_EQ(x.size(*w), window_of_cells(cells));
-  expect_cells(x, *w, cells, opening(), 25, 80, Cell{19, 31});
+  const WindowId w = open_window(x, game);
+  EXPECT_EQ(x.size(w), window_of_cells(cells));
+  expect_cells(x, w, cells, opening(), 25, 80, Cell{19, 31});
 }
 
 // Ctrl+plus and Ctrl+minus change the font a step and the window with it; Ctrl+0 goes

@@ -40,9 +40,7 @@ TEST(WindowView, ShrunkTo40x12TheViewFollowsTheCursorAndThePlayerMovesIt) {
   XClient x(server.display());
   CellReader cells;
   WindowGame game(server, {});
-  const auto found = x.wait_for_window(game.pid(), std::chrono::seconds(10));
-  ASSERT_TRUE(found) << game.err();
-  const WindowId w = *found;
+  const WindowId w = open_window(x, game);
   const int cw = cells.cell_width();
   const int ch = cells.cell_height();
   // A scroll bar is three quarters of a row thick.
@@ -97,17 +95,9 @@ TEST(WindowView, InactiveTheViewStillMoves) {
   XClient x(server.display());
   CellReader cells;
   WindowGame game(server, {});
-  const auto found = x.wait_for_window(game.pid(), std::chrono::seconds(10));
-  ASSERT_TRUE(found) << game.err();
-  const WindowId w = *found;
-  x.key("Return");
-  for (int turn = 0; turn < 31; ++turn) {
-    x.type("0 0");
-    x.key("Return");
-    x.type("6");
-    x.key("Return");
-  }
-  const Rows end = {"FINITO!!!!!", "", " Il tuo punteggio finale è stato: 70"};
+  const WindowId w = open_window(x, game);
+  type_input(x, whole_game_input());
+  const Rows end = end_screen(70);
   ASSERT_TRUE(eventually([&] { return x.title(w) == inactive_title(); }));
   const int bar = cells.cell_height() * 3 / 4;
   x.resize(w, 40 * cells.cell_width() + bar, 12 * cells.cell_height() + bar);
