@@ -7,19 +7,22 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "interactive_shell.hpp"
+#include "stream_case.hpp"
 #include "tmux_driver.hpp"
 
 namespace {
 
+using stream_scene::kPrompt;
+using stream_scene::kStakeQuestion;
 using tmux_driver::eventually;
 using tmux_driver::Pane;
 using tmux_driver::Snapshot;
 using tmux_driver::TempDir;
 
-constexpr const char* kPrompt = "Premere INVIO per continuare...";
-constexpr const char* kStakeQuestion = "Quanti gamberi vuoi tenere all'interno? \n";
 // The first turn's weather is bad: 4 shrimps inside earn 16, the 6 outside die.
 constexpr const char* kFirstTurnOfFourAndSix = "Hai guadagnato 16 \xC2\xA3";
 
@@ -45,7 +48,7 @@ int status_shown(const Snapshot& s) {
 // show, before the next step.
 struct Step {
   std::vector<std::string> keys;
-  std::string printed;
+  std::string_view printed;
   std::string shown;
 };
 
@@ -53,7 +56,7 @@ TEST(StreamTerminal, KeysOfTheTerminalActAsTheTerminalSays) {
   const struct {
     const char* name;
     std::vector<Step> steps;
-    const char* printed;  // in the game's file at the end
+    std::string_view printed;  // in the game's file at the end
   } cases[] = {
       {"Ctrl+\\ breaks off the game", {{{"C-\\"}, "", ""}}, kPrompt},
       {"Ctrl+C breaks off the game",
@@ -78,7 +81,7 @@ TEST(StreamTerminal, KeysOfTheTerminalActAsTheTerminalSays) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     // A shell with job control, as a player has; no core file, whatever happens.
-    Pane pane("exec bash --norc --noprofile -i", 80, 25, dir.path());
+    Pane pane(interactive_shell::command(), 80, 25, dir.path());
     pane.keys({"ulimit -c 0", "Enter", tmux_driver::shell_command({GAMBERI_EXE}) + " > out.txt",
                "Enter"});
     ASSERT_TRUE(eventually([&] { return dir.read("out.txt").find(kPrompt) != std::string::npos; }));
@@ -110,7 +113,7 @@ TEST(StreamTerminal, KeysOfTheTerminalActAsTheTerminalSays) {
 // (EIO) rather than stop the game: that is the end of its input, never a loop.
 TEST(StreamTerminal, AReadThatFailsInTheBackgroundEndsTheInput) {
   TempDir dir;
-  Pane pane("exec bash --norc --noprofile -i", 80, 25, dir.path());
+  Pane pane(interactive_shell::command(), 80, 25, dir.path());
   pane.keys({"(trap '' TTIN TTOU; exec " + tmux_driver::shell_command({GAMBERI_EXE}) +
                  " > out.txt) & wait $!; echo \"status=$?\"",
              "Enter"});

@@ -18,8 +18,8 @@ inline std::string command() {
   return "HISTFILE=/dev/null PS1='$ ' PROMPT_COMMAND= exec bash --norc --noprofile -i";
 }
 
-// The command line that runs the game under `prefix` (such as a subshell that ignores
-// signals), its pid written to the file pid in the pane's directory.
+// The command line that runs the game `exe`, its pid written to the file pid in the
+// pane's directory.
 inline std::string game_line(const std::string& exe) {
   return "sh -c 'echo $$ > pid; exec \"$0\"' " + tmux_driver::shell_command({exe});
 }
