@@ -44,6 +44,10 @@ inline std::string at_column_41(const std::string& left, const std::string& righ
   return left + std::string(40 - tmux_driver::cells(left).size(), ' ') + right;
 }
 
+inline const std::string kOpeningPrompt = "Premere INVIO per continuare...";
+inline const std::string kFirstQuestion = "Quanti gamberi vuoi tenere all'interno?";
+inline const std::string kSecondQuestion = "Quanti gamberi vuoi tenere fuori?";
+
 inline Rows opening() {
   return {
       "******************************************",
@@ -65,7 +69,7 @@ inline Rows opening() {
       "",
       "",
       "",
-      "Premere INVIO per continuare...",
+      kOpeningPrompt,
   };
 }
 
@@ -76,8 +80,7 @@ inline Rows holdings(int barche, int gamberi, int soldi, int turni) {
 
 // Ends with the first stake question; the answer is typed on the row after it.
 inline Rows stake(int barche, int gamberi, int soldi, int turni) {
-  return holdings(barche, gamberi, soldi, turni) +
-         Rows{"", "", "Quanti gamberi vuoi tenere all'interno?"};
+  return holdings(barche, gamberi, soldi, turni) + Rows{"", "", kFirstQuestion};
 }
 
 // Ends with the row holding one blank; the choice is typed on the row after it.

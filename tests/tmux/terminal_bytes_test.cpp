@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "game_screens.hpp"
 #include "process_facts.hpp"
 #include "pty_driver.hpp"
 #include "tmux_driver.hpp"
 
 namespace {
 
+using game_screens::kFirstQuestion;
+using game_screens::kOpeningPrompt;
+using game_screens::kSecondQuestion;
 using pty_driver::PtyProgram;
 using tmux_driver::TempDir;
-
-constexpr const char* kOpeningPrompt = "Premere INVIO per continuare...";
-constexpr const char* kFirstQuestion = "Quanti gamberi vuoi tenere all'interno?";
 
 // The first thing in `out` that a terminal would take as a control it was not meant
 // to get, described; empty when there is none. The game speaks UTF-8: every byte must
@@ -148,7 +149,7 @@ TEST(TerminalBytes, BytesThatAreNoUtf8LoseNoKeyAfterThem) {
       "3\xc3"
       "4\x80"
       "5\r");
-  ASSERT_TRUE(game.read_until_contains("Quanti gamberi vuoi tenere fuori?")) << game.output();
+  ASSERT_TRUE(game.read_until_contains(kSecondQuestion)) << game.output();
   // 12345 shrimps of 10 are refused.
   game.type("0\r");
   EXPECT_TRUE(game.read_until_contains("Non puoi mettere in gioco")) << game.output();
@@ -171,7 +172,7 @@ TEST(TerminalBytes, TypedC1ControlsNeitherReachTheLineNorComeBack) {
   }
   typed += "2\r";
   game.type(typed);
-  ASSERT_TRUE(game.read_until_contains("Quanti gamberi vuoi tenere fuori?"));
+  ASSERT_TRUE(game.read_until_contains(kSecondQuestion));
   // 12 shrimps of 10 are refused: the line held the two digits and nothing between.
   game.type("0\r");
   EXPECT_TRUE(game.read_until_contains("Non puoi mettere in gioco")) << game.output();

@@ -25,9 +25,6 @@ using tmux_driver::Pane;
 using tmux_driver::Snapshot;
 using tmux_driver::TempDir;
 
-constexpr const char* kOpeningPrompt = "Premere INVIO per continuare...";
-constexpr const char* kFirstQuestion = "Quanti gamberi vuoi tenere all'interno?";
-
 // tmux's own description, with keys bound as descriptions of other terminals bind them:
 // cursor-left and Backspace to ^H (adm3a, wy50 and some 260 more), suspend to ^Z (linux,
 // putty), F2 to CR, F1 to a string that begins with ^A (the Wyse terminals).
@@ -57,7 +54,7 @@ TEST(TerminalDescriptions, KeysBoundToOneControlByteMeanWhatTheKeyTableSays) {
     pane.keys({"12", "C-h"});
     if (t.wyse_f1) pane.bytes("\x01@\r");
     pane.keys({"Enter"});
-    const Rows answered = stake(1, 10, 0, 30) + Rows{"1", "Quanti gamberi vuoi tenere fuori?"};
+    const Rows answered = stake(1, 10, 0, 30) + Rows{"1", kSecondQuestion};
     ASSERT_EQ(pane.wait_until([&](const Snapshot& s) { return s.rows == padded(answered); }).rows,
               padded(answered));
     // Ctrl+Z ends the input: the console turns inactive.

@@ -38,7 +38,7 @@ TEST(TerminalEnd, HintIsAlwaysInViewAndEveryEndingKeyCloses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Pane pane(game_command(), 80, c.rows);
-    ASSERT_TRUE(wrapped_game::pane_shows_row(pane, "Premere INVIO per continuare..."));
+    ASSERT_TRUE(wrapped_game::pane_shows_row(pane, kOpeningPrompt));
     pane.keys(c.finished ? whole_game_keys() : std::vector<std::string>{"C-c"});
     const Snapshot inactive =
         c.finished ? Snapshot{inactive_view(end_screen(70), c.rows), 36, 2, inactive_title()}
@@ -71,7 +71,7 @@ TEST(TerminalEnd, FinalScoreStaysOnTheShellsScreen) {
     Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
     ASSERT_TRUE(pane_shows_row(pane, "pronto"));
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+    ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));
     pane.keys(c.keys);
     pane.wait_until([](const Snapshot& s) { return s.title == inactive_title(); });
     pane.keys({"Enter"});
@@ -94,7 +94,7 @@ TEST(TerminalEnd, TerminalOfNoSizeGetsMarginsOverItsOwnSize) {
   // The terminal says it has 0 rows and 0 columns: curses goes by its description's 24
   // rows, and the margins it sets are put back over all 30 at the end.
   Pane pane("stty rows 0 cols 0 && " + game_command(), 100, 30);
-  ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+  ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));
   pane.keys({"C-c"});
   pane.wait_until([](const Snapshot& s) { return s.title == inactive_title(); });
   pane.keys({"Enter"});

@@ -69,7 +69,7 @@ TEST(TerminalHostile, OtherWaysOutLeaveTheTerminalAsItWasFound) {
     pane.keys({"Enter"});
     const pid_t game = pid_in(dir, "pid");
     ASSERT_GT(game, 0);
-    ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+    ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));
     pane.keys(c.keys);
     ASSERT_EQ(pane.wait_until([](const Snapshot& s) { return s.title == inactive_title(); }).title,
               inactive_title());
@@ -128,7 +128,7 @@ exec sleep 600
       }
     } kill_both{game, parent};
 
-    ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+    ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));
     pane.keys(c.keys);
     if (c.inactive) {
       ASSERT_EQ(
@@ -154,7 +154,7 @@ exec sleep 600
 
 TEST(TerminalHostile, ResizesWhileALineIsTypedKeepTheViewOnTheCursor) {
   Pane pane(game_command());
-  ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+  ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));
   pane.keys({"Enter"});
   ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());
 
@@ -219,7 +219,7 @@ TEST(TerminalHostile, HugePastedLineTakesOnlyWhatALineHolds) {
   Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
   const pid_t game = pid_in(dir, "pid");
   ASSERT_GT(game, 0);
-  ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+  ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));
   pane.keys({"Enter"});
   ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());
   const long before_kib = process_facts::memory_kib(game, "VmHWM");
@@ -234,9 +234,8 @@ TEST(TerminalHostile, HugePastedLineTakesOnlyWhatALineHolds) {
   ASSERT_EQ(pane.wait_for(pasted), pasted);
 
   pane.keys({"Enter"});
-  const Snapshot next{
-      padded(question + zeros + Rows{std::string(31, '0'), "Quanti gamberi vuoi tenere fuori?"}), 0,
-      16, running_title()};
+  const Snapshot next{padded(question + zeros + Rows{std::string(31, '0'), kSecondQuestion}), 0, 16,
+                      running_title()};
   ASSERT_EQ(pane.wait_for(next), next);
   EXPECT_LE(process_facts::memory_kib(game, "VmHWM"), before_kib + kPasteMemoryMarginKiB);
 
@@ -257,7 +256,7 @@ TEST(TerminalHostile, TerminalLargerThanCursesIsToldOfScrollsRight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Pane pane(game_command(), c.resized ? 80 : kCols, c.resized ? 25 : kRows);
-    ASSERT_TRUE(pane_shows_row(pane, "Premere INVIO per continuare..."));
+    ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));
     pane.keys({"Enter"});
     if (c.resized) {
       ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());

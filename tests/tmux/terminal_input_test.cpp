@@ -25,10 +25,6 @@ using pty_driver::PtyProgram;
 using tmux_driver::Pane;
 using tmux_driver::Snapshot;
 
-constexpr const char* kOpeningPrompt = "Premere INVIO per continuare...";
-constexpr const char* kFirstQuestion = "Quanti gamberi vuoi tenere all'interno?";
-constexpr const char* kSecondQuestion = "Quanti gamberi vuoi tenere fuori?";
-
 constexpr const char* kMouseFlags =
     "#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}#{mouse_all_flag}"
     "#{mouse_utf8_flag}#{mouse_sgr_flag}";

@@ -14,18 +14,18 @@
 #include <thread>
 #include <vector>
 
+#include "game_screens.hpp"
 #include "process_facts.hpp"
 #include "pty_driver.hpp"
 #include "terminal_state.hpp"
 
 namespace {
 
+using game_screens::kFirstQuestion;
+using game_screens::kOpeningPrompt;
 using namespace std::chrono_literals;
 using pty_driver::PtyOptions;
 using pty_driver::PtyProgram;
-
-constexpr const char* kOpeningPrompt = "Premere INVIO per continuare...";
-constexpr const char* kFirstQuestion = "Quanti gamberi vuoi tenere all'interno?";
 
 std::string describe(int status) {
   if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
