@@ -17,6 +17,7 @@ namespace {
 using namespace game_screens;
 using tmux_driver::eventually;
 using tmux_driver::Pane;
+using tmux_driver::pid_in;
 using tmux_driver::Snapshot;
 using tmux_driver::TempDir;
 
@@ -60,8 +61,9 @@ TEST(TerminalExit, TerminalIsLeftAsItWasFound) {
     if (c.key != nullptr) {
       pane.keys({c.key});
     } else {
-      ASSERT_TRUE(eventually([&] { return !dir.read("pid").empty(); }));
-      ASSERT_EQ(kill(static_cast<pid_t>(std::stol(dir.read("pid"))), c.signal), 0);
+      const pid_t game = pid_in(dir, "pid");
+      ASSERT_GT(game, 0);
+      ASSERT_EQ(kill(game, c.signal), 0);
     }
     if (c.close != nullptr) {
       const Snapshot inactive{inactive_view(opening()), 31, 19, inactive_title()};

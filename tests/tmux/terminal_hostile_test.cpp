@@ -21,22 +21,11 @@ namespace {
 using namespace game_screens;
 using tmux_driver::eventually;
 using tmux_driver::Pane;
+using tmux_driver::pid_in;
 using tmux_driver::Snapshot;
 using tmux_driver::TempDir;
 
 using namespace wrapped_game;
-
-// The pid a wrapper wrote to `file`, once it is there.
-pid_t pid_in(const TempDir& dir, const std::string& file) {
-  std::string text;
-  if (!eventually([&] {
-        text = dir.read(file);
-        return !text.empty() && text.back() == '\n';
-      })) {
-    return -1;
-  }
-  return static_cast<pid_t>(std::stol(text));
-}
 
 TEST(TerminalHostile, OtherWaysOutLeaveTheTerminalAsItWasFound) {
   const struct {

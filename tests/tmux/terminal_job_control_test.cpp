@@ -22,20 +22,9 @@ using namespace game_screens;
 using interactive_shell::pane_shows_row_starting;
 using tmux_driver::eventually;
 using tmux_driver::Pane;
+using tmux_driver::pid_in;
 using tmux_driver::Snapshot;
 using tmux_driver::TempDir;
-
-// The pid the game's command line wrote, once it is there.
-pid_t game_pid(const TempDir& dir) {
-  std::string text;
-  if (!eventually([&] {
-        text = dir.read("pid");
-        return !text.empty() && text.back() == '\n';
-      })) {
-    return -1;
-  }
-  return static_cast<pid_t>(std::stol(text));
-}
 
 // The local modes of the pane's terminal: whether it edits lines, echoes and turns keys
 // into signals itself.
@@ -74,7 +63,7 @@ void type_with_the_shell_busy(Pane& pane, const std::string& key) {
 // The game started from the shell, at its first question.
 pid_t start_at_first_question(Pane& pane, const TempDir& dir) {
   pane.keys({interactive_shell::game_line(GAMBERI_EXE), "Enter"});
-  const pid_t game = game_pid(dir);
+  const pid_t game = pid_in(dir, "pid");
   if (pane.wait_for(opening_screen()) != opening_screen()) return -1;
   pane.keys({"Enter"});
   if (pane.wait_for(first_question_screen()) != first_question_screen()) return -1;
@@ -141,7 +130,7 @@ TEST(TerminalJobControl, InTheBackgroundTheGameNeitherDrawsNorSpins) {
   // Started in the background of a shell that keeps SIGTTIN and SIGTTOU from stopping
   // it: its reads of the terminal fail with EIO for as long as it stays there.
   pane.keys({"(trap '' TTIN TTOU; " + interactive_shell::game_line(GAMBERI_EXE) + ") &", "Enter"});
-  const pid_t game = game_pid(dir);
+  const pid_t game = pid_in(dir, "pid");
   ASSERT_GT(game, 0);
   ASSERT_TRUE(eventually([&] { return process_facts::waits_for_input(game); }));
   const auto waiting = process_facts::stat(game);
@@ -168,7 +157,7 @@ TEST(TerminalJobControl, StartedInTheBackgroundItStopsAtItsFirstReadAndFgBringsI
   Pane pane(interactive_shell::command(), 80, 25, dir.path());
   ASSERT_TRUE(pane_shows_row_starting(pane, "$"));
   pane.keys({interactive_shell::game_line(GAMBERI_EXE) + " &", "Enter"});
-  const pid_t game = game_pid(dir);
+  const pid_t game = pid_in(dir, "pid");
   ASSERT_GT(game, 0);
   // The game is the one reader, as above: its read stops it.
   type_with_the_shell_busy(pane, "Enter");

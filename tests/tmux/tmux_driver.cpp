@@ -346,6 +346,17 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds wai
   }
 }
 
+pid_t pid_in(const TempDir& dir, const std::string& name) {
+  std::string text;
+  if (!eventually([&] {
+        text = dir.read(name);
+        return !text.empty() && text.back() == '\n';
+      })) {
+    return -1;
+  }
+  return static_cast<pid_t>(std::stol(text));
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "gamberi-tmux-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -114,4 +114,8 @@ bool eventually(const std::function<bool()>& done,
                 std::chrono::milliseconds wait = std::chrono::seconds(20),
                 std::chrono::milliseconds poll = std::chrono::milliseconds(10));
 
+// The pid a command line wrote to the file `name` of `dir`, once a whole line is there;
+// -1 if none is by the deadline.
+pid_t pid_in(const TempDir& dir, const std::string& name);
+
 }  // namespace tmux_driver
