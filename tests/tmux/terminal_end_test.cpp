@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,8 +66,7 @@ TEST(TerminalEnd, FinalScoreStaysOnTheShellsScreen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    std::ofstream(dir.path() / "run.sh") << wrapped_game::kWrapper;
-    Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+    Pane pane(wrapped_game::command(dir), 80, 25, dir.path());
     ASSERT_TRUE(pane_shows_row(pane, "pronto"));
     pane.keys({"Enter"});
     ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,11 +82,9 @@ class EveryDescriptionBatch : public testing::TestWithParam<int> {};
 
 void play_under(const std::string& term) {
   TempDir dir;
-  std::ofstream(dir.path() / "run.sh") << kFourGames;
   const descriptions::Traits traits = descriptions::traits(term);
   const int h = traits.rows;
-  Pane pane("TERM=" + term + " " + tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80,
-            h, dir.path());
+  Pane pane("TERM=" + term + " " + wrapped_game::command(dir, kFourGames), 80, h, dir.path());
   ASSERT_TRUE(pane_shows_row(pane, "pronto 1"));
   const std::string found = pane.format(wrapped_game::kTerminalState);
   const std::string running = traits.title ? running_title() : "prima";

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/types.h>
 
-#include <fstream>
 #include <string>
 
 #include "game_screens.hpp"
@@ -50,8 +49,7 @@ TEST(TerminalExit, TerminalIsLeftAsItWasFound) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    std::ofstream(dir.path() / "run.sh") << kWrapper;
-    Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+    Pane pane(wrapped_game::command(dir), 80, 25, dir.path());
     ASSERT_TRUE(pane_shows_row(pane, "pronto"));
     const std::string before = pane.format(kTerminalState);
     ASSERT_NE(before.find("title=prima"), std::string::npos) << before;
@@ -78,8 +76,8 @@ TEST(TerminalExit, TerminalIsLeftAsItWasFound) {
 TEST(TerminalExit, TerminalThatGoesAwayEndsTheGame) {
   TempDir dir;
   // The shell outlives the terminal to report how the game ended.
-  std::ofstream(dir.path() / "run.sh") << "trap '' HUP\n\"$1\"\necho $? > status\n";
-  Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+  Pane pane(wrapped_game::command(dir, "trap '' HUP\n\"$1\"\necho $? > status\n"), 80, 25,
+            dir.path());
   ASSERT_EQ(pane.wait_for(opening_screen()), opening_screen());
   pane.kill();
   EXPECT_TRUE(eventually([&] { return !dir.read("status").empty(); }));

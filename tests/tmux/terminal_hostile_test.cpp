@@ -49,8 +49,7 @@ TEST(TerminalHostile, OtherWaysOutLeaveTheTerminalAsItWasFound) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    std::ofstream(dir.path() / "run.sh") << kWrapper;
-    Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+    Pane pane(wrapped_game::command(dir), 80, 25, dir.path());
     ASSERT_TRUE(pane_shows_row(pane, "pronto"));
     const std::string before = pane.format(kTerminalState);
     ASSERT_NE(before.find("title=prima"), std::string::npos) << before;
@@ -100,9 +99,7 @@ exec sleep 600
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    std::ofstream(dir.path() / "run.sh") << kOrphaning;
-    Pane pane("exec " + tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25,
-              dir.path());
+    Pane pane("exec " + wrapped_game::command(dir, kOrphaning), 80, 25, dir.path());
     const pid_t game = pid_in(dir, "pid");
     const pid_t parent = pid_in(dir, "parent");
     ASSERT_GT(game, 0);
@@ -202,10 +199,10 @@ constexpr long kPasteMemoryMarginKiB = 32 * 1024;
 
 TEST(TerminalHostile, HugePastedLineTakesOnlyWhatALineHolds) {
   TempDir dir;
-  std::ofstream(dir.path() / "run.sh") << "sh -c 'echo $$ > pid; exec \"$0\"' \"$1\"\n";
   // 100,000 characters: zeros, then a 7 that must never reach the line.
   std::ofstream(dir.path() / "paste") << std::string(99999, '0') << '7';
-  Pane pane(tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), 80, 25, dir.path());
+  Pane pane(wrapped_game::command(dir, "sh -c 'echo $$ > pid; exec \"$0\"' \"$1\"\n"), 80, 25,
+            dir.path());
   const pid_t game = pid_in(dir, "pid");
   ASSERT_GT(game, 0);
   ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));

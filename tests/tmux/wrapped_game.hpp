@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "tmux_driver.hpp"
@@ -25,6 +26,13 @@ stty -g > after
 echo fine
 exec sleep 600
 )";
+
+// The command line that runs the game under `script`, written to run.sh in `dir`, which
+// gets the game as its argument.
+inline std::string command(const tmux_driver::TempDir& dir, const char* script = kWrapper) {
+  std::ofstream(dir.path() / "run.sh") << script;
+  return tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE});
+}
 
 // What tmux knows of the terminal's state besides the modes.
 constexpr const char* kTerminalState =
