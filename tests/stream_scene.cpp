@@ -11,12 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "process_facts.hpp"
 #include "stream_scene_ends.hpp"
 
 namespace stream_scene {
@@ -28,17 +27,8 @@ double now() {
 
 // Whether the process is in an interruptible sleep, as /proc shows it.
 bool sleeping(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  char state = 0;
-  // pid (comm) state: comm may hold blanks, so look behind the last ')'.
-  char line[512] = {};
-  const bool read = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  if (const char* p = std::strrchr(line, ')'); read && p && p[1] == ' ') state = p[2];
-  return state == 'S';
+  const auto s = process_facts::stat(pid);
+  return s && s->state == 'S';
 }
 
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
