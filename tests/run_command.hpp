@@ -35,17 +35,29 @@ enum class Output {
   no_reader,    // a pipe whose reading end is closed: every write fails with EPIPE
 };
 
-// The test's own environment without the variables that choose a language, with
-// `settings` ("NAME=value") added.
-inline std::vector<std::string> environment_with(std::initializer_list<std::string> settings) {
+// The test's own environment less the variables that begin with one of `prefixes`
+// ("NAME=" for one variable, "LC_" for a family).
+inline std::vector<std::string> environment_without(
+    std::initializer_list<std::string_view> prefixes) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view var(*e);
-    if (var.starts_with("LC_") || var.starts_with("LANG=") || var.starts_with("LANGUAGE=")) {
-      continue;
-    }
-    env.emplace_back(var);
+    bool dropped = false;
+    for (std::string_view p : prefixes) dropped = dropped || var.starts_with(p);
+    if (!dropped) env.emplace_back(var);
   }
+  return env;
+}
+
+// The test's own environment less the variables that name a display to open windows on.
+inline std::vector<std::string> environment_without_display() {
+  return environment_without({"DISPLAY=", "WAYLAND_DISPLAY="});
+}
+
+// The test's own environment without the variables that choose a language, with
+// `settings` ("NAME=value") added.
+inline std::vector<std::string> environment_with(std::initializer_list<std::string> settings) {
+  std::vector<std::string> env = environment_without({"LC_", "LANG=", "LANGUAGE="});
   env.insert(env.end(), settings);
   return env;
 }

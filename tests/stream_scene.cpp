@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "process_facts.hpp"
+#include "run_command.hpp"
 #include "stream_scene_ends.hpp"
 
 namespace stream_scene {
@@ -76,19 +77,6 @@ class Feeder {
   std::size_t repeats_ = 0;
 };
 
-// The environment less the display: with no terminal and a display, the program would
-// open its window rather than play on the streams under test.
-std::vector<char*> environment_without_display() {
-  std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view entry(*e);
-    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=")) continue;
-    env.push_back(*e);
-  }
-  env.push_back(nullptr);
-  return env;
-}
-
 }  // namespace
 
 Outcome run(const Scene& scene) {
@@ -107,7 +95,12 @@ Outcome run(const Scene& scene) {
       scene.in == In::endless_pipe ? start_endless_writer(in[1], scene.feed.chunk) : -1;
   if (scene.in == In::endless_pipe) close(in[1]), in[1] = -1;
 
-  std::vector<char*> env = environment_without_display();
+  // The environment less the display: with no terminal and a display, the program would
+  // open its window rather than play on the streams under test.
+  std::vector<std::string> vars = testing_console::environment_without_display();
+  std::vector<char*> env;
+  for (std::string& v : vars) env.push_back(v.data());
+  env.push_back(nullptr);
   const double started = now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -155,7 +148,6 @@ Outcome run(const Scene& scene) {
       o.status = o.exited ? WEXITSTATUS(wstatus) : -1;
       o.killed_by = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
       o.max_rss_kib = usage.ru_maxrss;
-      if (o.signal_sent) o.seconds_after_signal = now() - signalled_at;
       if (feed_fd >= 0) close(feed_fd), feed_fd = -1;
       if (!drain && read_fd >= 0) close(read_fd), read_fd = -1;
     }

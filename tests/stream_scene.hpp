@@ -72,7 +72,6 @@ struct Outcome {
   int killed_by = 0;  // the signal that ended it otherwise
   bool hung = false;  // still running at the deadline, killed by the test
   bool signal_sent = false;
-  double seconds_after_signal = 0;  // from the signal to the end
   long max_rss_kib = 0;
   std::size_t out_bytes = 0;
   std::string out_head;  // the first 64 KiB

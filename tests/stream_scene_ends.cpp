@@ -11,11 +11,16 @@
 namespace stream_scene {
 namespace {
 
-int sparse_file() {
-  char path[] = "/tmp/gamberi-sparse-XXXXXX";
-  const int fd = mkstemp(path);
+// A new file of its own that no name leads to: gone once the last descriptor is closed.
+int nameless_file(std::string pattern) {
+  const int fd = mkstemp(pattern.data());
   if (fd < 0) std::abort();
-  unlink(path);
+  unlink(pattern.c_str());
+  return fd;
+}
+
+int sparse_file() {
+  const int fd = nameless_file("/tmp/gamberi-sparse-XXXXXX");
   if (ftruncate(fd, 40LL << 30) != 0) std::abort();
   return fd;
 }
@@ -62,13 +67,8 @@ int program_output(Out kind, int out[2]) {
       return open_or_abort("/dev/null", O_WRONLY);
     case Out::dev_full:
       return open_or_abort("/dev/full", O_WRONLY);
-    case Out::file_over_limit: {
-      char path[] = "/tmp/gamberi-output-XXXXXX";
-      const int fd = mkstemp(path);
-      if (fd < 0) std::abort();
-      unlink(path);
-      return fd;
-    }
+    case Out::file_over_limit:
+      return nameless_file("/tmp/gamberi-output-XXXXXX");
     case Out::closed:
       break;
   }

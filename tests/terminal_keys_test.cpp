@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/terminal/terminal_title.hpp"
+#include "key_decoder_cases.hpp"
 
 namespace {
 
@@ -13,9 +14,8 @@ using console::terminal_keys::closes_inactive;
 using console::terminal_keys::editor_code;
 using console::terminal_keys::Key;
 using console::terminal_keys::typed;
+using key_decoder_cases::key;
 using Kind = Key::Kind;
-
-Key key(Kind kind, unsigned char byte = 0) { return Key{kind, byte}; }
 
 TEST(TerminalKeys, KeyTable) {
   const struct {

@@ -10,9 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "../run_command.hpp"
 #include "process_facts.hpp"
-
-extern char** environ;
 
 namespace window_test {
 
@@ -20,12 +19,7 @@ WindowGame::WindowGame(const XServer& server, const Start& start) {
   std::vector<std::string> argv = start.wrapper;
   argv.push_back(GAMBERI_EXE);
   argv.insert(argv.end(), start.args.begin(), start.args.end());
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string var(*e);
-    if (var.starts_with("DISPLAY=") || var.starts_with("WAYLAND_DISPLAY=")) continue;
-    env.push_back(var);
-  }
+  std::vector<std::string> env = testing_console::environment_without_display();
   if (!start.no_display) env.push_back("DISPLAY=" + server.display());
   env.insert(env.end(), start.env.begin(), start.env.end());
 
