@@ -9,8 +9,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -22,46 +20,30 @@
 #include "report.hpp"
 #include "samples.hpp"
 #include "setup.hpp"
+#include "x_server.hpp"
 
 namespace bench {
 namespace {
 
 constexpr int kKeys = 200;
 
-// Xvfb on a display number it picks itself, for as long as this lives.
+// An X server of the runner's own (the window tests' Xvfb), and the runner's one
+// connection to it, through which it finds, reads and types into the windows.
 class Xvfb {
  public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) fail_system("pipe");
-    const std::string fd = std::to_string(fds[1]);
-    pid_ = spawn({"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
-                 {-1, dev_null(), dev_null(), {}});
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) fail("Xvfb did not start");
-    name_ = ":" + number;
-    display_ = XOpenDisplay(name_.c_str());
-    if (display_ == nullptr) fail("cannot connect to " + name_);
+  Xvfb() : server_(1280, 1024), display_(XOpenDisplay(server_.display().c_str())) {
+    if (display_ == nullptr) fail("cannot connect to " + server_.display());
   }
-  ~Xvfb() {
-    XCloseDisplay(display_);
-    kill(pid_, SIGTERM);
-    reap(pid_);
-  }
+  ~Xvfb() { XCloseDisplay(display_); }
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
 
   Display* display() const { return display_; }
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return server_.display(); }
 
  private:
-  pid_t pid_ = -1;
-  std::string name_;
-  Display* display_ = nullptr;
+  window_test::XServer server_;
+  Display* display_;
 };
 
 // The mapped top-level window of the process, if there is one yet.
