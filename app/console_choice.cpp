@@ -61,9 +61,9 @@ ConsoleFacts observe_console_facts(bool window_asked) {
   f.display = set("WAYLAND_DISPLAY") || set("DISPLAY");
   f.window_asked = window_asked;
   // Opening /dev/tty is the costly question, and for a game in a pipe or at a terminal
-  // its answer cannot change the choice: it is asked only where it can.
-  if (!window_asked && !f.stdin_terminal && !f.stdout_terminal &&
-      f.stdin_kind == InputKind::other && f.display) {
+  // its answer cannot change the choice: it is asked only where, without a controlling
+  // terminal, the window would be chosen unasked.
+  if (wants_terminal_emulator(f)) {
     f.controlling_terminal = controlling_terminal();
   }
   return f;

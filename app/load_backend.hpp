@@ -7,7 +7,7 @@
 
 namespace app {
 
-// The directory this program's executable is in, as the system reports it.
+// The full path of this program's executable, as the system reports it.
 const std::string& executable_path();
 
 // Opens the back end of the module `file` ("gamberi-terminal.so"), found where the

@@ -36,13 +36,11 @@ std::unique_ptr<console::Backend> open_console(bool window_asked) {
       say("no window can be opened: " + window.why_not);
       return nullptr;
     }
+    // The window is chosen only where there is no terminal: the player would see
+    // nothing of plain streams, so the desktop's terminal emulator gets the game.
     kind = without_window(facts);
-    if (wants_terminal_emulator(facts)) {
-      say("no window (" + window.why_not + "); playing in the desktop's terminal emulator");
-      say(play_in_terminal_emulator(executable_path()) + "; " + playing(kind));
-    } else {
-      say("no window (" + window.why_not + "); " + playing(kind));
-    }
+    say("no window (" + window.why_not + "); playing in the desktop's terminal emulator");
+    say(play_in_terminal_emulator(executable_path()) + "; " + playing(kind));
   }
   if (kind == ConsoleKind::terminal) {
     console::Opened terminal =

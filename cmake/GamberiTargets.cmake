@@ -1,9 +1,15 @@
 # How the program's libraries are put together.
 
-set(GAMBERI_FORBIDDEN_INCLUDES "${CMAKE_CURRENT_LIST_DIR}/forbidden-includes")
-
 # The console's core and the game draw nothing themselves: their own sources find a
 # header that stops the build in place of every curses, terminal or window header.
+set(GAMBERI_FORBIDDEN_INCLUDES "${PROJECT_BINARY_DIR}/forbidden-includes")
+foreach(header curses.h ncurses.h ncursesw/curses.h ncursesw/ncurses.h ncursesw/term.h term.h
+               termcap.h termios.h SDL.h SDL2/SDL.h SDL2/SDL_ttf.h X11/Xlib.h)
+  file(WRITE "${GAMBERI_FORBIDDEN_INCLUDES}/${header}"
+    "#error \"<${header}> in the console's core or the game: they draw nothing themselves "
+    "and know no terminal or window\"\n")
+endforeach()
+
 function(gamberi_forbid_drawing_headers target)
   target_include_directories(${target} BEFORE PRIVATE "${GAMBERI_FORBIDDEN_INCLUDES}")
 endfunction()

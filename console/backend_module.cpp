@@ -100,18 +100,19 @@ class ImportedBackend final : public Backend, private Output, private LineSource
 }  // namespace
 
 int hand_over(Opened opened, gamberi_opened* out, char* why_not, std::size_t why_not_size) {
-  if (opened.backend == nullptr) {
+  const auto refuse = [&](std::string_view why) {
     if (why_not_size > 0) {
-      const std::size_t n = std::min(opened.why_not.size(), why_not_size - 1);
-      std::memcpy(why_not, opened.why_not.data(), n);
+      const std::size_t n = std::min(why.size(), why_not_size - 1);
+      std::memcpy(why_not, why.data(), n);
       why_not[n] = '\0';
     }
     return 0;
-  }
+  };
+  if (opened.backend == nullptr) return refuse(opened.why_not);
   try {
     out->self = new gamberi_backend{std::move(opened.backend), {}};
   } catch (...) {
-    return 0;
+    return refuse("out of memory while opening it");
   }
   out->ops = &kOps;
   return 1;

@@ -1,10 +1,12 @@
 #include "console.hpp"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "session_ended.hpp"
 
@@ -13,21 +15,6 @@ namespace {
 
 // The game's texts are short: the longest is well under a screen row.
 constexpr std::size_t kShortText = 256;
-// The longest int in decimal: a sign and ten digits.
-constexpr std::size_t kLongestInt = 11;
-
-char* put_decimal(char* out, int value) {
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  char digits[kLongestInt];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *out++ = '-';
-  while (n > 0) *out++ = digits[--n];
-  return out;
-}
 
 // The text of a format whose only conversions are "%d", into `text`; the length, or -1
 // for any other format, or one whose text would not fit.
@@ -39,8 +26,10 @@ int format_decimals(const char* format, va_list args, char (&text)[kShortText]) 
     if (*f != '%') {
       if (out == end) return -1;
       *out++ = *f;
-    } else if (f[1] == 'd' && end - out >= static_cast<std::ptrdiff_t>(kLongestInt)) {
-      out = put_decimal(out, va_arg(args, int));
+    } else if (f[1] == 'd') {
+      const std::to_chars_result put = std::to_chars(out, end, va_arg(args, int));
+      if (put.ec != std::errc()) return -1;
+      out = put.ptr;
       ++f;
     } else {
       return -1;

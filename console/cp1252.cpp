@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "utf8.hpp"
+
 namespace console::cp1252 {
 namespace {
 
@@ -23,7 +25,7 @@ constexpr std::optional<char32_t> unicode_of(unsigned char byte) {
   return c;
 }
 
-// The UTF-8 of each byte from 0x80 on: two bytes below U+0800, three above.
+// The UTF-8 of each byte from 0x80 on, worked out when the program is built.
 struct Encoded {
   std::array<char, kMaxUtf8PerByte> bytes{};
   std::size_t size = 0;
@@ -33,15 +35,10 @@ constexpr std::array<Encoded, 128> kHighHalf = [] {
   std::array<Encoded, 128> table{};
   for (unsigned i = 0; i < 128; ++i) {
     const char32_t c = unicode_of(static_cast<unsigned char>(0x80 + i)).value_or(U'\uFFFD');
+    char bytes[4] = {};
     Encoded& e = table[i];
-    if (c < 0x800) {
-      e.bytes = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0};
-      e.size = 2;
-    } else {
-      e.bytes = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (c & 0x3F))};
-      e.size = 3;
-    }
+    e.size = utf8::encode(c, bytes);
+    for (std::size_t b = 0; b < kMaxUtf8PerByte; ++b) e.bytes[b] = bytes[b];
   }
   return table;
 }();

@@ -30,7 +30,6 @@ class Screen {
   // Puts the bytes at the cursor, one after the other, then brings the view to the
   // cursor.
   void write(std::string_view bytes);
-  void put(unsigned char byte);
   void clear();
 
   unsigned char cell(int row, int col) const { return cells_[row][col]; }
@@ -62,6 +61,8 @@ class Screen {
   int view_cols() const { return view_cols_; }
 
  private:
+  // One byte at the cursor, for the bytes that do more than fill a cell.
+  void put(unsigned char byte);
   void line_advance();
   void tab();
   void check_invariants() const;

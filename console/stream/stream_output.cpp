@@ -11,11 +11,8 @@ bool starts_a_line(char last) { return last == '\n' || last == '\f'; }
 }  // namespace
 
 void StreamOutput::write(std::string_view bytes) {
-  // A text fits as a rule: it is converted straight into what has been gathered.
-  if (bytes.size() <= (kSize - used_) / cp1252::kMaxUtf8PerByte) {
-    used_ += cp1252::to_utf8(bytes, pending_.get() + used_);
-    return;
-  }
+  // A text fits as a rule, and is converted straight into what has been gathered in one
+  // pass of this loop.
   while (!bytes.empty()) {
     const std::size_t fits = (kSize - used_) / cp1252::kMaxUtf8PerByte;
     if (fits == 0) {

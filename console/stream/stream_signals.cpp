@@ -37,18 +37,17 @@ StreamSignals::StreamSignals() {
   g_signal = 0;
   g_has_timer = 0;
   g_timer_running = 0;
+  sigset_t all;
+  sigemptyset(&all);
+  for (int sig : kEnding) sigaddset(&all, sig);
   struct sigaction record {};
   record.sa_handler = record_signal;
-  sigemptyset(&record.sa_mask);
-  for (int sig : kEnding) sigaddset(&record.sa_mask, sig);
+  record.sa_mask = all;
   // No SA_RESTART: a signal ends a read, a write or a wait that blocks, rather than let
   // it go on.
   record.sa_flags = 0;
   // Blocked while the actions change: a signal that was ignored at start and comes
   // meanwhile stays pending, and is thrown away when it is ignored again.
-  sigset_t all;
-  sigemptyset(&all);
-  for (int sig : kEnding) sigaddset(&all, sig);
   sigprocmask(SIG_BLOCK, &all, &saved_mask_);
   handled_ = all;
   for (int i = 0; i < kCount; ++i) {
@@ -96,8 +95,6 @@ StreamSignals::~StreamSignals() {
   }
   sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
 }
-
-bool StreamSignals::came() const { return g_signal != 0; }
 
 void StreamSignals::check() const {
   const int sig = g_signal;

@@ -28,8 +28,6 @@ class StreamSignals {
 
   // Ends the game (SessionEnded) if a signal has come.
   void check() const;
-  // Whether a signal has come.
-  bool came() const;
 
  private:
   static constexpr int kEnding[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};

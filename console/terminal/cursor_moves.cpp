@@ -1,5 +1,7 @@
 #include "cursor_moves.hpp"
 
+#include <utility>
+
 namespace console::terminal {
 namespace {
 
@@ -51,15 +53,15 @@ void CursorMoves::consider(Way& best, const std::string& prefix,
   if (!expanded.empty()) consider(best, prefix + expanded);
 }
 
-void CursorMoves::consider(Way& best, const std::string& bytes) const {
+void CursorMoves::consider(Way& best, std::string bytes) const {
   if (!best.found || bytes.size() < best.bytes.size()) {
-    best.bytes = bytes;
+    best.bytes = std::move(bytes);
     best.found = true;
   }
 }
 
 // The ways from column `from` to `to` of `row`, after `prefix`.
-void CursorMoves::along_row(Way& best, std::string prefix, int row, int from, int to,
+void CursorMoves::along_row(Way& best, const std::string& prefix, int row, int from, int to,
                             const ShownCells& shown, bool parameterized) const {
   if (from == to) {
     consider(best, prefix);
@@ -72,15 +74,17 @@ void CursorMoves::along_row(Way& best, std::string prefix, int row, int from, in
     if (const auto size = shown.reprint_size(row, from, to); size && fits(*size)) {
       std::string way = prefix;
       shown.reprint(way, row, from, to);
-      consider(best, way);
+      consider(best, std::move(way));
     }
     // Tabs to the last stop on the way, and the rest printed again.
     const int stop = to / kTabWidth * kTabWidth;
     if (!s_.ht.empty() && stop > from) {
-      std::string way = prefix + repeated(s_.ht, stop / kTabWidth - from / kTabWidth);
-      if (const auto size = shown.reprint_size(row, stop, to); size) {
+      const int tabs = stop / kTabWidth - from / kTabWidth;
+      const auto size = shown.reprint_size(row, stop, to);
+      if (size && fits(s_.ht.size() * static_cast<std::size_t>(tabs) + *size)) {
+        std::string way = prefix + repeated(s_.ht, tabs);
         shown.reprint(way, row, stop, to);
-        consider(best, way);
+        consider(best, std::move(way));
       }
     }
     if (parameterized) {

@@ -43,10 +43,10 @@ class CursorMoves {
     std::string bytes;
     bool found = false;
   };
-  void consider(Way& best, const std::string& bytes) const;
+  void consider(Way& best, std::string bytes) const;
   void consider(Way& best, const std::string& prefix, const std::string& expanded) const;
-  void along_row(Way& best, std::string prefix, int row, int from, int to, const ShownCells& shown,
-                 bool parameterized) const;
+  void along_row(Way& best, const std::string& prefix, int row, int from, int to,
+                 const ShownCells& shown, bool parameterized) const;
   std::string rows(int from, int to, bool parameterized) const;
 
   const DrawingStrings& s_;

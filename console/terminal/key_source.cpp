@@ -76,9 +76,9 @@ void KeySource::wait_for_input() {
     return;
   }
   if (ready == 0) {
-    std::vector<Key> keys;
-    decoder_.expire(keys);
-    pending_.insert(pending_.end(), keys.begin(), keys.end());
+    decoded_.clear();
+    decoder_.expire(decoded_);
+    pending_.insert(pending_.end(), decoded_.begin(), decoded_.end());
     return;
   }
   if (fds[1].revents & POLLIN) wake_.drain();
@@ -122,10 +122,10 @@ void KeySource::read_keys() {
     }
     return;
   }
-  std::vector<Key> keys;
-  for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i], keys);
+  decoded_.clear();
+  for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i], decoded_);
   if (decoder_.midway()) last_byte_ = Clock::now();
-  pending_.insert(pending_.end(), keys.begin(), keys.end());
+  pending_.insert(pending_.end(), decoded_.begin(), decoded_.end());
 }
 
 }  // namespace console::terminal

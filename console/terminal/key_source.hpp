@@ -60,6 +60,8 @@ class KeySource {
   // When the last byte came, while a sequence is under way.
   std::chrono::steady_clock::time_point last_byte_;
   std::deque<terminal_keys::Key> pending_;
+  // What the decoder gives for one read, kept so that a read allocates nothing.
+  std::vector<terminal_keys::Key> decoded_;
 };
 
 }  // namespace console::terminal

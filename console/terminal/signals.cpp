@@ -16,7 +16,6 @@ volatile sig_atomic_t g_interrupt = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_suspend = 0;
 volatile sig_atomic_t g_continued = 0;
-volatile sig_atomic_t g_wake_fd = -1;
 
 // The reset a fatal handler sends. It is built outside any handler and never changed
 // while armed: arm_emergency() disarms, swaps, and arms again.
@@ -28,20 +27,9 @@ EmergencyReset* g_reset = nullptr;
 constexpr int kEmergencyWaitMs = 1000;
 constexpr int kEmergencyPollMs = 50;
 
-void wake_read_loop() {
-  const int saved = errno;
-  const int fd = g_wake_fd;
-  if (fd >= 0) {
-    const char byte = 0;
-    // A full pipe already holds a wake-up.
-    [[maybe_unused]] ssize_t n = ::write(fd, &byte, 1);
-  }
-  errno = saved;
-}
-
 void record(volatile sig_atomic_t& flag) {
   flag = 1;
-  wake_read_loop();
+  posix::wake_from_handler();
 }
 
 bool take(volatile sig_atomic_t& flag) {
@@ -123,67 +111,31 @@ bool take_continued() { return take(g_continued); }
 
 void forget_interrupt() { g_interrupt = 0; }
 
-WakePipe::WakePipe() {
-  int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
-  read_fd_ = fds[0];
-  write_fd_ = fds[1];
-  g_wake_fd = write_fd_;
-}
-
-WakePipe::~WakePipe() {
-  if (read_fd_ < 0) return;
-  g_wake_fd = -1;
-  ::close(read_fd_);
-  ::close(write_fd_);
-}
-
-void WakePipe::drain() const {
-  char drain[64];
-  while (::read(read_fd_, drain, sizeof drain) > 0) {
-  }
-}
-
 SignalHandlers::SignalHandlers(const WakePipe&) {
-  // One call a signal puts the handler in place and reads the one before it. A signal
-  // that came ignored gets its disposition back before anything is let through, which
-  // drops what came of it meanwhile, as it would have been dropped.
+  // Held back while the handlers change: a signal that came ignored gets its
+  // disposition back before anything is let through. SIGCONT and SIGWINCH are the
+  // back end's own business, however the process found them.
+  using posix::SavedActions;
   const HeldSignals held;
-  const auto handle = [this](int sig, void (*handler)(int), int flags) {
-    struct sigaction sa {};
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = flags;
-    Saved saved{sig, {}};
-    if (sigaction(sig, &sa, &saved.action) != 0) return;
-    if (saved.action.sa_handler == SIG_IGN && sig != SIGCONT && sig != SIGWINCH) {
-      sigaction(sig, &saved.action, nullptr);
-      return;
-    }
-    saved_.push_back(saved);
-  };
-  handle(SIGHUP, on_hang_up, 0);
-  handle(SIGTERM, on_hang_up, 0);
-  handle(SIGINT, on_interrupt, 0);
-  handle(SIGWINCH, on_resize, 0);
-  handle(SIGCONT, on_continue, 0);
-  handle(SIGTSTP, on_suspend, 0);
+  saved_.take(SIGHUP, on_hang_up, 0);
+  saved_.take(SIGTERM, on_hang_up, 0);
+  saved_.take(SIGINT, on_interrupt, 0);
+  saved_.take(SIGWINCH, on_resize, 0, SavedActions::IfIgnored::taken);
+  saved_.take(SIGCONT, on_continue, 0, SavedActions::IfIgnored::taken);
+  saved_.take(SIGTSTP, on_suspend, 0);
   for (int sig = 1; sig < NSIG; ++sig) {
     if (sig == SIGHUP || sig == SIGTERM || sig == SIGINT || sig == SIGWINCH || sig == SIGCONT ||
         sig == SIGTSTP || !leaves_the_process(sig)) {
       continue;
     }
     // The signals the C library keeps for itself refuse a handler.
-    handle(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
+    saved_.take(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
   }
 }
 
-SignalHandlers::~SignalHandlers() {
-  disarm_emergency();
-  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-    sigaction(it->sig, &it->action, nullptr);
-  }
-}
+// The saved actions are put back after the reset is disarmed (saved_ goes after this
+// body).
+SignalHandlers::~SignalHandlers() { disarm_emergency(); }
 
 void SignalHandlers::arm_emergency(EmergencyReset reset) {
   static std::unique_ptr<EmergencyReset> kept;

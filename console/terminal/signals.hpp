@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/posix/saved_actions.hpp"
+#include "console/posix/wake_pipe.hpp"
+
 // The signals the terminal back end takes, and what its handlers may touch. The
 // handlers only record what happened and wake the read loop through a pipe; the loop
 // acts on it. A signal that ends the process puts the terminal back first, with
@@ -36,22 +39,8 @@ bool take_suspend();    // SIGTSTP, once
 bool take_continued();  // SIGCONT, once
 void forget_interrupt();
 
-// A pipe the handlers write a byte to, so that a wait on the terminal wakes up.
-class WakePipe {
- public:
-  WakePipe();
-  ~WakePipe();
-  WakePipe(const WakePipe&) = delete;
-  WakePipe& operator=(const WakePipe&) = delete;
-
-  bool ok() const { return read_fd_ >= 0; }
-  int read_fd() const { return read_fd_; }
-  void drain() const;
-
- private:
-  int read_fd_ = -1;
-  int write_fd_ = -1;
-};
+// The pipe the handlers write a byte to, so that a wait on the terminal wakes up.
+using posix::WakePipe;
 
 // How to put the terminal back from a handler: bytes to send, then modes to set.
 struct EmergencyReset {
@@ -92,11 +81,7 @@ class SignalHandlers {
   void stop_as_suspended() const;
 
  private:
-  struct Saved {
-    int sig;
-    struct sigaction action;
-  };
-  std::vector<Saved> saved_;
+  posix::SavedActions saved_;
 };
 
 }  // namespace console::terminal

@@ -49,7 +49,7 @@ class TerminalBackend final : public Backend, private Output, private LineSource
       : session_(std::move(session)),
         painter_(session_->utf8(), terminal::drawing_strings()),
         keys_(session_->in_fd(), session_->wake(),
-              terminal_keys::Decoder(session_->utf8(), session_->key_strings())),
+              terminal_keys::Decoder(session_->utf8(), terminal::key_strings())),
         title_(title::sanitize(path)) {
     model_.set_view_size(LINES, COLS);
   }

@@ -72,8 +72,11 @@ void TerminalPicture::draw(std::string& out, const Screen& model, Screen::Rows c
     move_to(out, {0, 0});
     out += strings_.ed;
     clear_all_known();
+    // On a blank view every row that holds something is printed up to its last cell.
     for (int r = 0; r < rows; ++r) {
-      if (r != hint_over) changes[r] = compare(model, r);
+      if (r == hint_over) continue;
+      const int last = changes[r].last_wanted;
+      changes[r] = RowChange{last >= 0, last, -1, last + 1};
     }
   } else {
     clear_below(out, changes, hint_over);

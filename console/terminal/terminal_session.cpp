@@ -162,7 +162,6 @@ bool TerminalSession::start(std::string& why_not) {
 
   shows_title_ = has_title();
   alternate_screen_ = terminal::has_alternate_screen();
-  key_strings_ = terminal::key_strings();
   push_changes();
   // In the background the terminal is the shell's: it is taken when the process comes
   // to the foreground (continued()).
@@ -182,9 +181,13 @@ void TerminalSession::restore(std::string_view epilogue) {
   undo_.run();
   if (!live_) return;
   live_ = false;
-  endwin();
-  curses_out_.note_written();
-  curses_out_.take();
+  // The undo list has stopped curses where the terminal was held; what it would send
+  // now goes nowhere.
+  if (!isendwin()) {
+    endwin();
+    curses_out_.note_written();
+    curses_out_.take();
+  }
   if (was_held && !epilogue.empty()) {
     writer_.add(epilogue);
     writer_.flush(ending_wait());

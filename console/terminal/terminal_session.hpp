@@ -48,7 +48,6 @@ class TerminalSession {
   bool shows_title() const { return shows_title_; }
   // Whether the game's screen goes with the alternate screen at the end.
   bool has_alternate_screen() const { return alternate_screen_; }
-  const std::vector<std::string>& key_strings() const { return key_strings_; }
 
   // Bytes for the terminal, after what curses has drawn so far; flush() sends them.
   void send(std::string_view bytes);
@@ -103,7 +102,6 @@ class TerminalSession {
   bool utf8_ = false;
   bool shows_title_ = false;
   bool alternate_screen_ = false;
-  std::vector<std::string> key_strings_;
 };
 
 }  // namespace console::terminal

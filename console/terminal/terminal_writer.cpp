@@ -38,7 +38,8 @@ void TerminalWriter::drop() {
 TerminalWriter::Outcome TerminalWriter::flush(Wait how) {
   using Clock = std::chrono::steady_clock;
   const auto patience = std::chrono::milliseconds(kGiveUpMs);
-  auto give_up = Clock::now() + patience;
+  // Time counts only when the game is ending.
+  auto give_up = how.ending ? Clock::now() + patience : Clock::time_point();
   while (sent_ < queue_.size()) {
     std::size_t piece = kPiece;
     if (how.ending) {
@@ -58,7 +59,7 @@ TerminalWriter::Outcome TerminalWriter::flush(Wait how) {
     const ssize_t n = write_piece(std::min(queue_.size() - sent_, piece));
     if (n > 0) {
       sent_ += static_cast<std::size_t>(n);
-      give_up = Clock::now() + patience;
+      if (how.ending) give_up = Clock::now() + patience;
       continue;
     }
     if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {

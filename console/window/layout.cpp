@@ -48,4 +48,12 @@ int origin_at(int trough, BarSpan span, int least_length, int start) {
   return std::clamp((start * hidden + range / 2) / range, 0, hidden);
 }
 
+BarSpan rows_span(const Layout& layout, Screen::Position origin) {
+  return {Screen::kRows, layout.view_rows, origin.row};
+}
+
+BarSpan cols_span(const Layout& layout, Screen::Position origin) {
+  return {Screen::kCols, layout.view_cols, origin.col};
+}
+
 }  // namespace console::window

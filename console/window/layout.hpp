@@ -55,6 +55,10 @@ struct BarSpan {
   int shown = 0;
   int origin = 0;
 };
+// What the bar beside the view (rows) and the one below it (columns) show, for a view
+// from `origin`.
+BarSpan rows_span(const Layout& layout, Screen::Position origin);
+BarSpan cols_span(const Layout& layout, Screen::Position origin);
 
 // The thumb's start and length in the trough of `trough` pixels.
 struct Thumb {

@@ -89,15 +89,13 @@ void Painter::bars(SDL_Surface* target, const Screen& model, const Layout& layou
   if (layout.rows_bar) {
     const Box& b = *layout.rows_bar;
     fill(target, rect(b), kTrough);
-    const Thumb t =
-        thumb_of(b.h, {Screen::kRows, layout.view_rows, model.view_origin().row}, thickness);
+    const Thumb t = thumb_of(b.h, rows_span(layout, model.view_origin()), thickness);
     fill(target, {b.x + inset, b.y + t.start, b.w - 2 * inset, t.length}, kThumb);
   }
   if (layout.cols_bar) {
     const Box& b = *layout.cols_bar;
     fill(target, rect(b), kTrough);
-    const Thumb t =
-        thumb_of(b.w, {Screen::kCols, layout.view_cols, model.view_origin().col}, thickness);
+    const Thumb t = thumb_of(b.w, cols_span(layout, model.view_origin()), thickness);
     fill(target, {b.x + t.start, b.y + inset, t.length, b.h - 2 * inset}, kThumb);
   }
   if (layout.rows_bar && layout.cols_bar) {

@@ -3,13 +3,6 @@
 namespace console::window {
 namespace {
 
-BarSpan rows_span(const Layout& l, const Screen& m) {
-  return {Screen::kRows, l.view_rows, m.view_origin().row};
-}
-BarSpan cols_span(const Layout& l, const Screen& m) {
-  return {Screen::kCols, l.view_cols, m.view_origin().col};
-}
-
 // Along a bar: a press before the thumb pages back, after it pages on, on it grabs.
 std::optional<int> along(int at, int trough, BarSpan span, int least, int& grab, bool& grabbed) {
   const Thumb t = thumb_of(trough, span, least);
@@ -29,7 +22,8 @@ std::optional<Screen::Position> ScrollBars::press(int x, int y, const Layout& la
   bool grabbed = false;
   if (layout.rows_bar && layout.rows_bar->contains(x, y)) {
     const Box& b = *layout.rows_bar;
-    const auto row = along(y - b.y, b.h, rows_span(layout, model), least, grab_, grabbed);
+    const auto row =
+        along(y - b.y, b.h, rows_span(layout, model.view_origin()), least, grab_, grabbed);
     if (grabbed) dragging_ = Dragging::rows;
     if (!row) return std::nullopt;
     origin.row = *row;
@@ -37,7 +31,8 @@ std::optional<Screen::Position> ScrollBars::press(int x, int y, const Layout& la
   }
   if (layout.cols_bar && layout.cols_bar->contains(x, y)) {
     const Box& b = *layout.cols_bar;
-    const auto col = along(x - b.x, b.w, cols_span(layout, model), least, grab_, grabbed);
+    const auto col =
+        along(x - b.x, b.w, cols_span(layout, model.view_origin()), least, grab_, grabbed);
     if (grabbed) dragging_ = Dragging::cols;
     if (!col) return std::nullopt;
     origin.col = *col;
@@ -52,10 +47,10 @@ std::optional<Screen::Position> ScrollBars::drag(int x, int y, const Layout& lay
   Screen::Position origin = model.view_origin();
   if (dragging_ == Dragging::rows && layout.rows_bar) {
     const Box& b = *layout.rows_bar;
-    origin.row = origin_at(b.h, rows_span(layout, model), least, y - b.y - grab_);
+    origin.row = origin_at(b.h, rows_span(layout, model.view_origin()), least, y - b.y - grab_);
   } else if (dragging_ == Dragging::cols && layout.cols_bar) {
     const Box& b = *layout.cols_bar;
-    origin.col = origin_at(b.w, cols_span(layout, model), least, x - b.x - grab_);
+    origin.col = origin_at(b.w, cols_span(layout, model.view_origin()), least, x - b.x - grab_);
   } else {
     return std::nullopt;
   }

@@ -92,6 +92,23 @@ TEST(WindowExit, HangUpAndTerminate) {
   }
 }
 
+// A hang-up that the game was started to ignore (nohup) stays ignored, as on the
+// terminal and on plain streams; SIGTERM still ends it.
+TEST(WindowExit, HangUpIgnoredAtStartStaysIgnored) {
+  XServer server;
+  XClient x(server.display());
+  Start start;
+  start.wrapper = {"nohup"};
+  WindowGame game(server, start);
+  const auto w = x.wait_for_window(game.pid(), std::chrono::seconds(10));
+  ASSERT_TRUE(w) << game.err();
+  ASSERT_TRUE(eventually([&] { return x.title(*w) == running_title(); }));
+  kill(game.pid(), SIGHUP);
+  EXPECT_EQ(game.wait_for_exit(milliseconds(500)), std::nullopt) << game.err();
+  kill(game.pid(), SIGTERM);
+  EXPECT_EQ(game.wait_for_exit(milliseconds(1000)), 255) << game.err();
+}
+
 // An X server that goes away ends the game within a second, with 255, and without
 // spinning on a connection that is no more.
 TEST(WindowExit, DisplayGoingAway) {

@@ -1,4 +1,0 @@
-// Stands in for <ncurses.h> where the console's core or the game is compiled: both draw
-// nothing themselves and know no terminal or window; a back end does that.
-#error \
-    "<ncurses.h> in the console's core or the game: they draw nothing themselves and know no terminal or window"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <signal.h>
+
+#include <vector>
+
+// Handlers put in place of the actions a process had, which are saved and put back,
+// last first, when this goes. A signal that the process ignored when it started stays
+// ignored (nohup, a job started in the background by a shell without job control),
+// unless the caller says it must be taken all the same.
+namespace console::posix {
+
+class SavedActions {
+ public:
+  SavedActions() = default;
+  ~SavedActions();
+  SavedActions(const SavedActions&) = delete;
+  SavedActions& operator=(const SavedActions&) = delete;
+
+  enum class IfIgnored { stays_ignored, taken };
+  // Puts `handler` in place for `sig`, with `flags` (SA_*), in one call that also reads
+  // the action it replaces. Nothing changes for a signal that refuses a handler.
+  void take(int sig, void (*handler)(int), int flags,
+            IfIgnored if_ignored = IfIgnored::stays_ignored);
+
+ private:
+  struct Saved {
+    int sig;
+    struct sigaction action;
+  };
+  std::vector<Saved> saved_;
+};
+
+}  // namespace console::posix
