@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sdl.hpp"
+#include "setup_problem.hpp"
 
 // The connection to the display server behind the window, for what the toolkit does
 // not offer: its descriptor, so that the event wait can sleep on it beside the signal
@@ -13,9 +15,11 @@ namespace console::window {
 
 class DisplayLink {
  public:
-  // The link behind `window`, or null with the cause in `why_not`: the window is on a
-  // display server other than X11 or Wayland.
-  static std::unique_ptr<DisplayLink> of(SDL_Window* window, std::string& why_not);
+  // Whether the toolkit's video driver puts windows on a display that a link serves:
+  // X11 and Wayland do; offscreen and dummy draw on no screen at all.
+  static std::optional<SetupProblem> check_driver(std::string_view driver);
+  // The link behind `window`, or null with the cause in `problem`.
+  static std::unique_ptr<DisplayLink> of(SDL_Window* window, SetupProblem& problem);
   virtual ~DisplayLink() = default;
 
   // Readable when the server has sent something.

@@ -37,6 +37,7 @@ class WindowBackend final : public Backend, private Output, private LineSource {
   LineSource& input() override { return *this; }
 
   int finish(Ending how) override {
+    session_->end_with(exit_status(how));
     if (how != Ending::hung_up && !session_->gone() && !closed_) stay_inactive();
     return exit_status(how);
   }
@@ -224,9 +225,9 @@ class WindowBackend final : public Backend, private Output, private LineSource {
 
 Opened open_window_backend(const std::string& title) {
   const std::string shown = title::sanitize(title);
-  std::string why_not;
-  auto session = window::WindowSession::open(shown, why_not);
-  if (!session) return Opened::failed(why_not);
+  window::SetupProblem problem{};
+  auto session = window::WindowSession::open(shown, problem);
+  if (!session) return Opened::failed(window::describe(problem));
   return {std::make_unique<WindowBackend>(std::move(session), shown), {}};
 }
 

@@ -1,27 +1,33 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display_link.hpp"
 #include "event_wait.hpp"
+#include "exit_deadlines.hpp"
 #include "font.hpp"
 #include "font_size.hpp"
 #include "layout.hpp"
 #include "sdl.hpp"
+#include "setup_problem.hpp"
+#include "toolkit.hpp"
 #include "window_signals.hpp"
+#include "x_error_handlers.hpp"
 
 namespace console::window {
 
-// The window taken for the game: the toolkit and its font library started, the
-// signal watch, the font at the desktop's scale, the window itself at the screen's
-// size, and the link to its display. All of it goes again, in reverse order, when this
-// goes. One session at a time per process: the toolkit and the signal handlers serve one.
+// The window taken for the game: the deadlines, the signal watch and the X error
+// handlers, the toolkit and its font library started, the font at the desktop's scale,
+// the window itself at the screen's size, and the link to its display. Each is held by
+// an object of its own, and all of it goes again, in reverse order, when this goes.
+// One session at a time per process: the toolkit and the handlers serve one.
 class WindowSession {
  public:
-  // Null, with the cause in `why_not`, when no window can be had.
-  static std::unique_ptr<WindowSession> open(const std::string& title, std::string& why_not);
+  // Null, with the cause in `problem`, when no window can be had.
+  static std::unique_ptr<WindowSession> open(const std::string& title, SetupProblem& problem);
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
@@ -38,6 +44,8 @@ class WindowSession {
     return wait_for_event(*display_, signals_, event, timeout_ms);
   }
   void forget_interrupt() { signals_.forget_interrupt(); }
+  // The status the process ends with should the display hold it past a deadline.
+  void end_with(int status) { ExitDeadlines::set_ending(status); }
 
   // The font at another size: the window takes the size that shows as many cells as it
   // shows now; as it was where the font cannot have that size.
@@ -51,15 +59,16 @@ class WindowSession {
 
  private:
   WindowSession() = default;
-  bool start(const std::string& title, std::string& why_not);
+  std::optional<SetupProblem> start(const std::string& title);
   void fit_window(int rows, int cols);
 
+  ExitDeadlines deadlines_;
   SignalWatch signals_;
-  bool sdl_started_ = false;
-  bool ttf_started_ = false;
-  SDL_Window* window_ = nullptr;
+  XErrorHandlers x_errors_;
   std::unique_ptr<DisplayLink> display_;
+  Toolkit toolkit_;
   std::unique_ptr<Font> font_;
+  std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window_{nullptr, SDL_DestroyWindow};
   int usual_pixels_ = font_size::kUsual;
 };
 

@@ -2,18 +2,25 @@
 
 #include <signal.h>
 
+#include "exit_deadlines.hpp"
+
 namespace console::window {
 namespace {
 
 volatile sig_atomic_t g_ended = 0;
 volatile sig_atomic_t g_interrupt = 0;
 
+// The toolkit's calls wait for the display through any signal; the game ends by itself
+// once the wait is over, and the grace ends it should the display hold it longer.
 void on_end(int) {
+  if (ExitDeadlines::opening()) ExitDeadlines::end_now();
   g_ended = 1;
   posix::wake_from_handler();
+  ExitDeadlines::end_within_grace();
 }
 
 void on_interrupt(int) {
+  if (ExitDeadlines::opening()) ExitDeadlines::end_now();
   g_interrupt = 1;
   posix::wake_from_handler();
 }

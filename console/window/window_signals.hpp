@@ -7,7 +7,9 @@
 // off, as on the terminal, and one that the process ignored when it started stays
 // ignored there as well. The handlers only record the signal and wake a pipe, which the
 // event wait watches beside the display, so that a signal that comes just before the
-// wait still wakes it. Everything is put back as it was found.
+// wait still wakes it; SIGHUP and SIGTERM also start the grace after which the process
+// ends whatever the display does, and while the window opens any of the three ends it
+// at once (exit_deadlines.hpp). Everything is put back as it was found.
 namespace console::window {
 
 class SignalWatch {

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -91,6 +94,35 @@ std::string WindowGame::err() const { return dir_.read("err"); }
 long WindowGame::cpu_ticks() const {
   const auto s = process_facts::stat(pid_);
   return s ? s->cpu_ticks : -1;
+}
+
+std::vector<pid_t> WindowGame::left_in_session() const {
+  std::vector<pid_t> left;
+  for (const ListedProcess& p : listed_processes()) {
+    if (p.session == pid_ && p.state != 'Z') left.push_back(p.pid);
+  }
+  return left;
+}
+
+std::vector<ListedProcess> listed_processes() {
+  std::vector<ListedProcess> listed;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The command's name in parentheses may hold anything: the fields follow the last ')'.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    ListedProcess p;
+    pid_t group = 0;
+    fields >> p.state >> p.parent >> group >> p.session;
+    p.pid = static_cast<pid_t>(std::stol(name));
+    listed.push_back(p);
+  }
+  return listed;
 }
 
 WindowId open_window(XClient& x, const WindowGame& game, std::chrono::milliseconds wait) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/console_choice.hpp"
+#include "console/window/display_link.hpp"
 #include "console/window/font_size.hpp"
 #include "console/window/layout.hpp"
 #include "console/window/scroll_bars.hpp"
 #include "console/window/window_keys.hpp"
+#include "console/window/x_display_probe.hpp"
 
 namespace {
 
@@ -264,6 +266,63 @@ TEST(WindowFontSize, StepsUpAndDownUndoEachOther) {
   }
   EXPECT_EQ(bigger(kLargest), kLargest);
   EXPECT_EQ(smaller(kSmallest), kSmallest);
+}
+
+// Where DISPLAY says the X server is, as the X library reads it; what the probe does
+// not read is left to the toolkit.
+TEST(WindowDisplayAddress, ReadAsTheXLibraryReadsIt) {
+  using Kind = XDisplayAddress::Kind;
+  const struct {
+    const char* display;
+    std::optional<XDisplayAddress> address;
+  } cases[] = {
+      {":0", XDisplayAddress{Kind::local, "localhost", 0, true}},
+      {":12.1", XDisplayAddress{Kind::local, "localhost", 12, true}},
+      {"unix:3", XDisplayAddress{Kind::local, "", 3, false}},
+      {"unix/:4", XDisplayAddress{Kind::local, "", 4, false}},
+      {"localhost:10.0", XDisplayAddress{Kind::tcp, "localhost", 10, false}},
+      {"tcp/example.org:2", XDisplayAddress{Kind::tcp, "example.org", 2, false}},
+      {"[::1]:5", XDisplayAddress{Kind::tcp, "::1", 5, false}},
+      {"inet6/[fe80::1]:6.0", XDisplayAddress{Kind::tcp, "fe80::1", 6, false}},
+      {"host::0", std::nullopt},  // DECnet
+      {"", std::nullopt},
+      {":", std::nullopt},
+      {":x", std::nullopt},
+      {":-1", std::nullopt},
+      {":99999", std::nullopt},
+      {"/tmp/launch-abc/org.x:0", std::nullopt},
+      {"carrier-pigeon/host:0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display);
+    EXPECT_EQ(x_display_address(c.display), c.address);
+  }
+}
+
+// The drivers whose windows a display link serves; a driver that draws nowhere is
+// refused as such, any other as a driver that is not served.
+TEST(WindowDriver, OnlyDisplaysThatShowWindowsAreServed) {
+  const struct {
+    const char* driver;
+    std::optional<SetupFailure> refused;
+  } cases[] = {
+      {"x11", std::nullopt},
+      {"wayland", std::nullopt},
+      {"offscreen", SetupFailure::driver_draws_nowhere},
+      {"dummy", SetupFailure::driver_draws_nowhere},
+      {"evdev", SetupFailure::driver_draws_nowhere},
+      {"KMSDRM", SetupFailure::driver_not_served},
+      {"", SetupFailure::driver_not_served},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    const std::optional<SetupProblem> problem = DisplayLink::check_driver(c.driver);
+    ASSERT_EQ(problem.has_value(), c.refused.has_value());
+    if (problem) {
+      EXPECT_EQ(problem->cause, *c.refused);
+      EXPECT_EQ(problem->detail, c.driver);
+    }
+  }
 }
 
 TEST(ConsoleChoice, WhereTheConsoleOpens) {

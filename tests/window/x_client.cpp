@@ -158,6 +158,11 @@ void XClient::close(WindowId w) {
   XSync(display_, False);
 }
 
+void XClient::destroy(WindowId w) {
+  XDestroyWindow(display_, w);
+  XSync(display_, False);
+}
+
 void XClient::map_keys(const std::u32string& characters) {
   int least = 0;
   int most = 0;

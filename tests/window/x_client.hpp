@@ -60,6 +60,8 @@ class XClient {
   void resize(WindowId w, int width, int height);
   // WM_DELETE_WINDOW, as the close button of a window manager sends it.
   void close(WindowId w);
+  // The window destroyed under its owner, as another program may do.
+  void destroy(WindowId w);
 
   // Gives each character a key of the keyboard before the game starts, for characters
   // the server's keyboard map does not have (è, €, Ж...).

@@ -13,10 +13,11 @@
 
 namespace window_test {
 
-XServer::XServer(int width, int height, const std::string& resources) {
+XServer::XServer(int width, int height, const std::string& resources, int depth) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string screen =
+      std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
@@ -56,9 +57,18 @@ XServer::XServer(int width, int height, const std::string& resources) {
 
 XServer::~XServer() {
   if (pid_ > 0) {
+    ::kill(pid_, SIGCONT);
     ::kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+void XServer::stop() {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void XServer::resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 void XServer::kill() {
