@@ -129,7 +129,7 @@ class WindowBackend final : public FullScreenDevice {
         session_->set_font_pixels(font_size::smaller(session_->font().pixels()));
         break;
       case Kind::usual_size:
-        session_->set_font_pixels(session_->usual_font_pixels());
+        session_->usual_size();
         break;
       case Kind::edit:
       case Kind::nothing:

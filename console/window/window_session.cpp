@@ -104,23 +104,29 @@ void WindowSession::show(const std::vector<SDL_Rect>& changed) {
   SDL_UpdateWindowSurfaceRects(window_.get(), changed.data(), static_cast<int>(changed.size()));
 }
 
-Layout WindowSession::layout() const {
+Layout WindowSession::layout() {
   const ExitDeadlines::DisplayCall call;
   int w = 0;
   int h = 0;
-  if (SDL_Surface* s = SDL_GetWindowSurface(window_.get())) {
-    w = s->w;
-    h = s->h;
-  } else {
-    SDL_GetWindowSize(window_.get(), &w, &h);
-  }
-  return lay_out(w, h, font_->cell());
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  const Layout of_window = lay_out(w, h, font_->cell());
+  wanted_.seen({w, h}, {of_window.view_rows, of_window.view_cols});
+  // The surface, which the toolkit makes anew for a new size only when it is asked for
+  // it, is what there is to draw into.
+  if (SDL_Surface* s = SDL_GetWindowSurface(window_.get()))
+    return lay_out(s->w, s->h, font_->cell());
+  return of_window;
 }
 
 void WindowSession::set_font_pixels(int pixels) {
   const ExitDeadlines::DisplayCall call;
-  const Layout before = layout();
-  if (font_->resize(pixels)) fit_window(before.view_rows, before.view_cols);
+  const WantedCells::Cells cells = wanted_.wanted();
+  if (font_->resize(pixels)) fit_window(cells.rows, cells.cols);
+}
+
+void WindowSession::usual_size() {
+  wanted_.want({Screen::kRows, Screen::kCols});
+  set_font_pixels(usual_pixels_);
 }
 
 void WindowSession::set_title(const std::string& title) {
@@ -141,7 +147,9 @@ void WindowSession::fit_window(int rows, int cols) {
   int w = 0;
   int h = 0;
   SDL_GetWindowSize(window_.get(), &w, &h);
-  if (w != size.w || h != size.h) SDL_SetWindowSize(window_.get(), size.w, size.h);
+  if (w == size.w && h == size.h) return;
+  wanted_.asked(size);
+  SDL_SetWindowSize(window_.get(), size.w, size.h);
 }
 
 }  // namespace console::window

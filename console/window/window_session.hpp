@@ -14,6 +14,7 @@
 #include "sdl.hpp"
 #include "setup_problem.hpp"
 #include "toolkit.hpp"
+#include "wanted_cells.hpp"
 #include "window_signals.hpp"
 #include "x_error_handlers.hpp"
 
@@ -36,7 +37,9 @@ class WindowSession {
   SDL_Surface* surface();
   // Shows the parts of the surface that changed.
   void show(const std::vector<SDL_Rect>& changed);
-  Layout layout() const;
+  // Where things go in the window as it is now; a size that the window was not asked
+  // for is the player's, who then wants as many cells as it shows.
+  Layout layout();
 
   Font& font() { return *font_; }
   DisplayLink& display() { return *display_; }
@@ -47,11 +50,11 @@ class WindowSession {
   // The status the process ends with should the display hold it past a deadline.
   void end_with(int status) { ExitDeadlines::set_ending(status); }
 
-  // The font at another size: the window takes the size that shows as many cells as it
-  // shows now; as it was where the font cannot have that size.
+  // The font at another size: the window takes the size that shows as many cells as
+  // the player wants; as it was where the font cannot have that size.
   void set_font_pixels(int pixels);
-  // The size at the desktop's scale.
-  int usual_font_pixels() const { return usual_pixels_; }
+  // The font at the desktop's scale, and the whole screen.
+  void usual_size();
   void set_title(const std::string& title);
 
   // Whether the display has gone, or a signal has ended the game.
@@ -70,6 +73,7 @@ class WindowSession {
   std::unique_ptr<Font> font_;
   std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window_{nullptr, SDL_DestroyWindow};
   int usual_pixels_ = font_size::kUsual;
+  WantedCells wanted_{{Screen::kRows, Screen::kCols}};
 };
 
 }  // namespace console::window

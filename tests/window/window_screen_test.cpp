@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "game_screens.hpp"
+#include "test_window_manager.hpp"
 #include "window_game.hpp"
 
 namespace {
@@ -102,6 +105,53 @@ TEST_F(WindowScreen, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
   // Ctrl+plus typed no plus: the line is still empty, and Enter starts the game.
   x_.key("Return");
   expect_cells(x_, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+}
+
+}  // namespace
+
+namespace {
+
+using namespace game_screens;
+using namespace window_test;
+
+// Ctrl+0 gives the whole screen at the usual size again, also where the window did not
+// get the sizes it asked for on the way: on a desktop that grants each one later than
+// the next key comes, and on one whose room for windows is smaller than the screen.
+TEST(WindowFontSteps, CtrlZeroGivesTheWholeScreenAgain) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    milliseconds grant_delay;
+    TestWindowManager::Room room;
+    const char* steps;  // Ctrl+plus for each '+', Ctrl+minus for each '-'
+  } cases[] = {
+      {"a fast burst on a slow desktop", milliseconds(250), {}, "++++----++++----"},
+      {"steps larger than the desktop's room", milliseconds(0), {1000, 560}, "+++-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XServer server;
+    const TestWindowManager manager(server.display(), c.grant_delay, c.room);
+    XClient x(server.display());
+    const CellReader cells;
+    WindowGame game(server, {});
+    const WindowId w = open_window(x, game);
+    expect_cells(x, w, cells, opening(), 25, 80, Cell{19, 31});
+    for (const char* step = c.steps; *step != '\0'; ++step) {
+      if (*step == '+') x.key("plus", true, true);
+      if (*step == '-') x.key("minus", true);
+    }
+    x.key("0", true);
+    // A key after them all: once it shows, the game has taken every one before it.
+    x.type("x");
+    Rows typed = opening();
+    typed[19] += "x";
+    expect_cells(x, w, cells, typed);
+    // And the desktop has granted every size asked for.
+    std::this_thread::sleep_for(2 * c.grant_delay);
+    EXPECT_EQ(x.size(w), window_of_cells(cells)) << x.size(w).width << "x" << x.size(w).height;
+    expect_cells(x, w, cells, typed, 25, 80, Cell{19, 32});
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "console/window/font_size.hpp"
 #include "console/window/layout.hpp"
 #include "console/window/scroll_bars.hpp"
+#include "console/window/wanted_cells.hpp"
 #include "console/window/window_keys.hpp"
 #include "console/window/x_display_probe.hpp"
 
@@ -322,6 +323,41 @@ TEST(WindowDriver, OnlyDisplaysThatShowWindowsAreServed) {
       EXPECT_EQ(problem->cause, *c.refused);
       EXPECT_EQ(problem->detail, c.driver);
     }
+  }
+}
+
+// The sizes a window has on its way to the one asked for last are not the player's;
+// a size that was never asked for is.
+TEST(WindowWantedCells, OnlySizesNotAskedForAreThePlayers) {
+  using Cells = WantedCells::Cells;
+  const PixelSize a{880, 525};
+  const PixelSize b{960, 600};
+  const PixelSize c{1040, 650};
+  const struct {
+    const char* name;
+    std::vector<PixelSize> asked;
+    std::vector<std::pair<PixelSize, Cells>> seen;
+    Cells wanted;
+  } cases[] = {
+      {"granted at once", {a}, {{a, {25, 80}}}, {25, 80}},
+      {"granted on the way, late",
+       {a, b, c},
+       {{a, {20, 70}}, {b, {22, 75}}, {c, {25, 80}}},
+       {25, 80}},
+      {"one left out on the way", {a, b, c}, {{b, {22, 75}}, {c, {25, 80}}}, {25, 80}},
+      {"the player's own size", {}, {{{500, 300}, {14, 48}}}, {14, 48}},
+      {"the player's, after the last asked came",
+       {a},
+       {{a, {25, 80}}, {{500, 300}, {14, 48}}},
+       {14, 48}},
+      {"an old size once the last has come", {a, b}, {{b, {25, 80}}, {a, {22, 73}}}, {22, 73}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    WantedCells wanted({25, 80});
+    for (const PixelSize& size : t.asked) wanted.asked(size);
+    for (const auto& [size, shown] : t.seen) wanted.seen(size, shown);
+    EXPECT_EQ(wanted.wanted(), t.wanted);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -38,16 +39,26 @@ std::vector<unsigned char> property(Display* d, Window w, const char* name, Atom
   return out;
 }
 
-std::vector<Window> top_level_windows(Display* d) {
+std::vector<Window> children_of(Display* d, Window w) {
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int n = 0;
   std::vector<Window> out;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n) != 0) {
-    out.assign(children, children + n);
-  }
+  if (XQueryTree(d, w, &root, &parent, &children, &n) != 0) out.assign(children, children + n);
   if (children != nullptr) XFree(children);
+  return out;
+}
+
+// The clients' windows: the root's children, and where a window manager has put them
+// into frames of its own, the frames' children.
+std::vector<Window> top_level_windows(Display* d) {
+  std::vector<Window> out = children_of(d, DefaultRootWindow(d));
+  const std::size_t roots = out.size();
+  for (std::size_t i = 0; i < roots; ++i) {
+    const std::vector<Window> inner = children_of(d, out[i]);
+    out.insert(out.end(), inner.begin(), inner.end());
+  }
   return out;
 }
 
@@ -67,10 +78,23 @@ std::optional<Window> window_of(Display* d, pid_t pid) {
   return std::nullopt;
 }
 
+// An image refused (the window changed its size meanwhile) is read again; any other
+// error is the X library's to report, as it would be without this.
+XErrorHandler g_library_handler = nullptr;
+int on_error(Display* d, XErrorEvent* e) {
+  if (e->request_code == X_GetImage) return 0;
+  return g_library_handler(d, e);
+}
+
 }  // namespace
 
 XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
   if (display_ == nullptr) throw std::runtime_error("cannot connect to X display " + display);
+  static const bool handled = [] {
+    g_library_handler = XSetErrorHandler(on_error);
+    return true;
+  }();
+  (void)handled;
   int event = 0;
   int error = 0;
   int major = 0;
@@ -111,8 +135,14 @@ std::string XClient::wm_class(WindowId w) {
 }
 
 Image XClient::image(WindowId w) {
-  const Size s = size(w);
-  XImage* x = XGetImage(display_, w, 0, 0, s.width, s.height, AllPlanes, ZPixmap);
+  // A window that changes its size between the two calls refuses the image: read again.
+  XImage* x = nullptr;
+  Size s;
+  for (int tries = 0; x == nullptr && tries < 50; ++tries) {
+    s = size(w);
+    x = XGetImage(display_, w, 0, 0, s.width, s.height, AllPlanes, ZPixmap);
+    if (x == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (x == nullptr) throw std::runtime_error("XGetImage failed");
   Image image{s.width, s.height, {}};
   image.pixels.reserve(static_cast<std::size_t>(s.width) * s.height);
