@@ -43,14 +43,30 @@ bool Font::resize(int pixels) {
   return true;
 }
 
+int Font::largest_fitting(PixelSize room, int rows, int cols, int least, int most) {
+  int fits = least;
+  for (int pixels = most; pixels > least; --pixels) {
+    if (TTF_SetFontSize(font_, pixels) != 0) continue;
+    const PixelSize size = window_size_for(rows, cols, measured(pixels));
+    if (size.w <= room.w && size.h <= room.h) {
+      fits = pixels;
+      break;
+    }
+  }
+  TTF_SetFontSize(font_, pixels_);
+  return fits;
+}
+
+void Font::measure() { cell_ = measured(pixels_); }
+
 // Every character of a fixed-pitch font advances alike; the cell is that wide and as
 // high as the font's lines.
-void Font::measure() {
+CellSize Font::measured(int pixels) const {
   int advance = 0;
   if (TTF_GlyphMetrics32(font_, U'M', nullptr, nullptr, nullptr, nullptr, &advance) != 0) {
-    advance = pixels_ / 2;
+    advance = pixels / 2;
   }
-  cell_ = {std::max(1, advance), std::max(1, TTF_FontLineSkip(font_))};
+  return {std::max(1, advance), std::max(1, TTF_FontLineSkip(font_))};
 }
 
 void Font::forget_glyphs() {

@@ -29,12 +29,17 @@ class Font {
   CellSize cell() const { return cell_; }
   // False when the size cannot be had; the font stays as it was.
   bool resize(int pixels);
+  // The largest size from `least` to `most` at which a window of `rows` x `cols` cells
+  // fits into `room`; `least` where none does. The font stays as it is.
+  int largest_fitting(PixelSize room, int rows, int cols, int least, int most);
   // The cell for `byte`, in the format `format`; null if it cannot be drawn.
   SDL_Surface* glyph(unsigned char byte, Uint32 format);
 
  private:
   Font(std::vector<unsigned char> bytes, TTF_Font* font, int pixels);
   void measure();
+  // The cell at the size the font library has now, `pixels`.
+  CellSize measured(int pixels) const;
   void forget_glyphs();
 
   std::vector<unsigned char> bytes_;  // what the font library reads the font from

@@ -1,5 +1,6 @@
 #include "window_session.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,7 +68,8 @@ std::optional<SetupProblem> WindowSession::start(const std::string& title) {
   if (!window_) return SetupProblem(SetupFailure::window_refused, SDL_GetError());
   display_ = DisplayLink::of(window_.get(), problem);
   if (!display_) return problem;
-  usual_pixels_ = font_size::for_dpi(display_->xft_dpi());
+  largest_pixels_ = largest_font_pixels();
+  usual_pixels_ = std::min(font_size::for_dpi(display_->xft_dpi()), largest_pixels_);
   if (!font_->resize(usual_pixels_)) {
     return SetupProblem(SetupFailure::font_size, std::to_string(usual_pixels_));
   }
@@ -95,6 +97,19 @@ WindowSession::~WindowSession() {
 
 SDL_Surface* WindowSession::surface() {
   const ExitDeadlines::DisplayCall call;
+  const PixelSize most = window_size_for(Screen::kRows, Screen::kCols, font_->cell());
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  if (w > most.w || h > most.h) {
+    // Where no window manager holds the window to its largest size, another program
+    // can give it any size at all.
+    const PixelSize back{std::min(w, most.w), std::min(h, most.h)};
+    wanted_.asked(back);
+    SDL_SetWindowSize(window_.get(), back.w, back.h);
+    SDL_GetWindowSize(window_.get(), &w, &h);
+    if (w > most.w || h > most.h) return nullptr;
+  }
   return SDL_GetWindowSurface(window_.get());
 }
 
@@ -121,7 +136,18 @@ Layout WindowSession::layout() {
 void WindowSession::set_font_pixels(int pixels) {
   const ExitDeadlines::DisplayCall call;
   const WantedCells::Cells cells = wanted_.wanted();
-  if (font_->resize(pixels)) fit_window(cells.rows, cells.cols);
+  if (font_->resize(std::min(pixels, largest_pixels_))) fit_window(cells.rows, cells.cols);
+}
+
+int WindowSession::largest_font_pixels() {
+  SDL_Rect room{};
+  const int display = SDL_GetWindowDisplayIndex(window_.get());
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &room) != 0 || room.w <= 0 ||
+      room.h <= 0) {
+    return font_size::kLargest;
+  }
+  return font_->largest_fitting({room.w, room.h}, Screen::kRows, Screen::kCols,
+                                font_size::kSmallest, font_size::kLargest);
 }
 
 void WindowSession::usual_size() {

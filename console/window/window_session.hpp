@@ -33,7 +33,9 @@ class WindowSession {
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
 
-  // The surface to draw into: the toolkit makes a new one after a change of size.
+  // The surface to draw into: the toolkit makes a new one after a change of size. None
+  // while the window is larger than the whole screen's cells, which it is asked not to
+  // be again: the toolkit's surface is as large as the window, however large that is.
   SDL_Surface* surface();
   // Shows the parts of the surface that changed.
   void show(const std::vector<SDL_Rect>& changed);
@@ -50,8 +52,9 @@ class WindowSession {
   // The status the process ends with should the display hold it past a deadline.
   void end_with(int status) { ExitDeadlines::set_ending(status); }
 
-  // The font at another size: the window takes the size that shows as many cells as
-  // the player wants; as it was where the font cannot have that size.
+  // The font at another size, at most the largest that the display has room for: the
+  // window takes the size that shows as many cells as the player wants; as it was
+  // where the font cannot have that size.
   void set_font_pixels(int pixels);
   // The font at the desktop's scale, and the whole screen.
   void usual_size();
@@ -63,6 +66,8 @@ class WindowSession {
  private:
   WindowSession() = default;
   std::optional<SetupProblem> start(const std::string& title);
+  // The largest font whose whole screen of cells fits on the display the window is on.
+  int largest_font_pixels();
   void fit_window(int rows, int cols);
 
   ExitDeadlines deadlines_;
@@ -73,6 +78,7 @@ class WindowSession {
   std::unique_ptr<Font> font_;
   std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window_{nullptr, SDL_DestroyWindow};
   int usual_pixels_ = font_size::kUsual;
+  int largest_pixels_ = font_size::kLargest;
   WantedCells wanted_{{Screen::kRows, Screen::kCols}};
 };
 

@@ -5,7 +5,9 @@
 
 #include <thread>
 
+#include "console/window/font_size.hpp"
 #include "game_screens.hpp"
+#include "process_facts.hpp"
 #include "test_window_manager.hpp"
 #include "window_game.hpp"
 
@@ -76,6 +78,63 @@ TEST(WindowScale, FontFollowsTheDesktopsScale) {
   const WindowId w = open_window(x, game);
   EXPECT_EQ(x.size(w), window_of_cells(cells));
   expect_cells(x, w, cells, opening(), 25, 80, Cell{19, 31});
+}
+
+// The largest size of the font whose 80x25 cells fit on a screen of `width` x `height`,
+// drawn by the test's own font library.
+int largest_font_for(int width, int height) {
+  for (int pixels = console::font_size::kLargest; pixels > console::font_size::kSmallest;
+       --pixels) {
+    const CellReader cells(pixels);
+    if (80 * cells.cell_width() <= width && 25 * cells.cell_height() <= height) return pixels;
+  }
+  return console::font_size::kSmallest;
+}
+
+// The font never makes the whole screen's cells larger than the screen: not at a
+// desktop's scale that asks for more, nor after more Ctrl+plus than there is room for.
+TEST(WindowSize, TheFontNeverMakesTheScreenLargerThanTheDisplay) {
+  const struct {
+    const char* name;
+    std::string resources;
+    int ctrl_plus;
+  } cases[] = {
+      {"Xft.dpi 960", "Xft.dpi:\t960\n", 0},
+      {"twelve Ctrl+plus", "", 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XServer server(1600, 1000, c.resources);
+    XClient x(server.display());
+    WindowGame game(server, {});
+    const WindowId w = open_window(x, game);
+    for (int i = 0; i < c.ctrl_plus; ++i) x.key("plus", true, true);
+    const CellReader cells(largest_font_for(1600, 1000));
+    EXPECT_TRUE(eventually([&] { return x.size(w) == window_of_cells(cells); }))
+        << x.size(w).width << "x" << x.size(w).height;
+    // Where it is on the screen is not the font's to say: the test reads it whole.
+    x.move(w, 0, 0);
+    expect_cells(x, w, cells, opening(), 25, 80, Cell{19, 31});
+  }
+}
+
+// Made larger by another program where no window manager holds it to its largest size,
+// the window takes its largest size again, and what it draws into stays that size: the
+// game's memory does not grow with the size it was given.
+TEST(WindowSize, ResizedHugeByAnotherProgramItHoldsNoMore) {
+  XServer server;
+  XClient x(server.display());
+  const CellReader cells;
+  WindowGame game(server, {});
+  const WindowId w = open_window(x, game);
+  expect_cells(x, w, cells, opening(), 25, 80, Cell{19, 31});
+  const long before = process_facts::memory_kib(game.pid(), "VmRSS");
+  x.resize(w, 16384, 16384);
+  EXPECT_TRUE(eventually([&] { return x.size(w) == window_of_cells(cells); }))
+      << x.size(w).width << "x" << x.size(w).height;
+  expect_cells(x, w, cells, opening(), 25, 80, Cell{19, 31});
+  // A surface of that size would be a gigabyte.
+  EXPECT_LT(process_facts::memory_kib(game.pid(), "VmHWM") - before, 32 * 1024);
 }
 
 // Ctrl+plus and Ctrl+minus change the font a step and the window with it; Ctrl+0 goes

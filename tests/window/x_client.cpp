@@ -176,6 +176,11 @@ void XClient::resize(WindowId w, int width, int height) {
   XSync(display_, False);
 }
 
+void XClient::move(WindowId w, int x, int y) {
+  XMoveWindow(display_, w, x, y);
+  XSync(display_, False);
+}
+
 void XClient::close(WindowId w) {
   XEvent e{};
   e.xclient.type = ClientMessage;

@@ -58,6 +58,7 @@ class XClient {
   SizeHints size_hints(WindowId w);
 
   void resize(WindowId w, int width, int height);
+  void move(WindowId w, int x, int y);
   // WM_DELETE_WINDOW, as the close button of a window manager sends it.
   void close(WindowId w);
   // The window destroyed under its owner, as another program may do.
