@@ -5,6 +5,7 @@
 
 #include "exit_deadlines.hpp"
 #include "font_size.hpp"
+#include "x_clipboard.hpp"
 #include "x_error_handlers.hpp"
 
 namespace console::window {
@@ -37,6 +38,10 @@ class X11Link final : public DisplayLink {
     XBell(display_, 0);
     XFlush(display_);
   }
+  ClipboardText clipboard_text() override {
+    if (lost_) return {};
+    return read_x_clipboard(display_, kClipboardAnswerBound);
+  }
   std::optional<double> xft_dpi() const override {
     const char* resources = XResourceManagerString(display_);
     return resources != nullptr ? font_size::xft_dpi(resources) : std::nullopt;
@@ -63,6 +68,16 @@ class WaylandLink final : public DisplayLink {
 };
 
 }  // namespace
+
+ClipboardText DisplayLink::clipboard_text() {
+  ClipboardText pasted;
+  const ExitDeadlines::DisplayCall call;
+  if (char* text = SDL_GetClipboardText()) {
+    pasted.text = text;
+    SDL_free(text);
+  }
+  return pasted;
+}
 
 std::optional<SetupProblem> DisplayLink::check_driver(std::string_view driver) {
   if (driver == "x11" || driver == "wayland") return std::nullopt;

@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "clipboard_text.hpp"
 #include "sdl.hpp"
 #include "setup_problem.hpp"
 
 // The connection to the display server behind the window, for what the toolkit does
 // not offer: its descriptor, so that the event wait can sleep on it beside the signal
-// pipe; noticing that the server has gone; the bell; and the desktop's scale.
+// pipe; noticing that the server has gone; the bell; the desktop's scale; and the
+// clipboard, where the toolkit's read of it falls short.
 namespace console::window {
 
 class DisplayLink {
@@ -33,6 +35,8 @@ class DisplayLink {
   virtual void bell() {}
   // The desktop's Xft.dpi, where the server keeps X resources; none elsewhere.
   virtual std::optional<double> xft_dpi() const { return std::nullopt; }
+  // The clipboard's text; the toolkit's own read where the link has none better.
+  virtual ClipboardText clipboard_text();
 
  protected:
   bool lost_ = false;

@@ -137,13 +137,12 @@ class WindowBackend final : public FullScreenDevice {
     }
   }
 
-  // The clipboard's text, empty when there is none: asked for once, since asking
-  // whether there is text costs the toolkit the same round trip to its owner.
+  // The clipboard's text, as far as it came. A paste that brings nothing of what the
+  // clipboard holds, or only its start, rings the bell.
   void paste() {
-    char* text = SDL_GetClipboardText();
-    if (text == nullptr) return;
-    typed_.pasted(text);
-    SDL_free(text);
+    window::ClipboardText pasted = session_->display().clipboard_text();
+    if (!pasted.text.empty()) typed_.pasted(std::move(pasted.text));
+    if (pasted.outcome != window::ClipboardText::Outcome::whole) session_->display().bell();
   }
 
   static void move_view(Screen& screen, std::optional<Screen::Position> origin) {

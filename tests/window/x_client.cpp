@@ -102,6 +102,14 @@ XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_s
   if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
     throw std::runtime_error("the X server has no XTEST");
   }
+  int opcode = 0;
+  major = XkbMajorVersion;
+  minor = XkbMinorVersion;
+  if (!XkbQueryExtension(display_, &opcode, &xkb_event_, &error, &major, &minor)) {
+    throw std::runtime_error("the X server has no XKB");
+  }
+  XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(display_, False);
 }
 
 XClient::~XClient() { XCloseDisplay(display_); }
@@ -276,6 +284,18 @@ void XClient::move_pointer(WindowId w, int x, int y) {
 void XClient::button(int button, bool press) {
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), press ? True : False, CurrentTime);
   XSync(display_, False);
+}
+
+int XClient::bells() {
+  XSync(display_, False);
+  while (XPending(display_) > 0) {
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.type == xkb_event_ && reinterpret_cast<const XkbAnyEvent&>(e).xkb_type == XkbBellNotify) {
+      ++bells_;
+    }
+  }
+  return bells_;
 }
 
 void XClient::wheel(WindowId w, int x, int y, int notches) {

@@ -81,11 +81,16 @@ class XClient {
   // Wheel notches at (x, y): up when `notches` is positive.
   void wheel(WindowId w, int x, int y, int notches);
 
+  // How many times the bell has rung on the display since this client connected.
+  int bells();
+
  private:
   void key_code(unsigned code, bool ctrl, bool shift);
   void press(unsigned code, bool down);
 
   _XDisplay* display_;
+  int xkb_event_ = 0;
+  int bells_ = 0;
 };
 
 }  // namespace window_test
