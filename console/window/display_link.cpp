@@ -14,7 +14,7 @@ namespace {
 // X11, through the toolkit's own Xlib connection.
 class X11Link final : public DisplayLink {
  public:
-  explicit X11Link(Display* display) : display_(display) {
+  X11Link(Display* display, Window window) : display_(display), window_(window) {
     // Without an exit handler of our own, Xlib ends the process when the server goes;
     // with one that returns, every later call fails at once and the game ends as it
     // would on a closed window, as quietly as on a hung-up terminal.
@@ -38,6 +38,10 @@ class X11Link final : public DisplayLink {
     XBell(display_, 0);
     XFlush(display_);
   }
+  XVisualChoice surface_visual() const override {
+    const ExitDeadlines::DisplayCall call;
+    return choose_x_visual(display_, window_);
+  }
   ClipboardText clipboard_text() override {
     if (lost_) return {};
     return read_x_clipboard(display_, kClipboardAnswerBound);
@@ -49,6 +53,7 @@ class X11Link final : public DisplayLink {
 
  private:
   Display* display_;
+  Window window_;
 };
 
 // Wayland. The compositor scales windows itself, and there is no bell.
@@ -96,7 +101,7 @@ std::unique_ptr<DisplayLink> DisplayLink::of(SDL_Window* window, SetupProblem& p
   }
   switch (info.subsystem) {
     case SDL_SYSWM_X11:
-      return std::make_unique<X11Link>(info.info.x11.display);
+      return std::make_unique<X11Link>(info.info.x11.display, info.info.x11.window);
     case SDL_SYSWM_WAYLAND:
       return std::make_unique<WaylandLink>(info.info.wl.display);
     default:

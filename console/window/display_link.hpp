@@ -8,6 +8,7 @@
 #include "clipboard_text.hpp"
 #include "sdl.hpp"
 #include "setup_problem.hpp"
+#include "x_visuals.hpp"
 
 // The connection to the display server behind the window, for what the toolkit does
 // not offer: its descriptor, so that the event wait can sleep on it beside the signal
@@ -35,6 +36,9 @@ class DisplayLink {
   virtual void bell() {}
   // The desktop's Xft.dpi, where the server keeps X resources; none elsewhere.
   virtual std::optional<double> xft_dpi() const { return std::nullopt; }
+  // Whether the window's surface can be drawn in the window's pixels, or else in what
+  // other visual of the display (X11); served elsewhere.
+  virtual XVisualChoice surface_visual() const { return {}; }
   // The clipboard's text; the toolkit's own read where the link has none better.
   virtual ClipboardText clipboard_text();
 

@@ -1,6 +1,7 @@
 #include "window_session.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,12 +50,6 @@ std::optional<SetupProblem> WindowSession::start(const std::string& title) {
     return problem;
   }
   if (auto problem = DisplayLink::check_driver(toolkit_.driver())) return problem;
-  // On X11 the surface goes to the server as it is, a shared-memory image; the
-  // toolkit's other way there starts a whole OpenGL driver, threads and all, for a
-  // screen of text. Wayland has only that other way.
-  if (std::strcmp(toolkit_.driver(), "x11") == 0) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
 
   // The window is made at the size of the usual font, and hidden until it has the size
   // of the desktop's scale, which the display tells only once there is a window. Most
@@ -62,12 +57,24 @@ std::optional<SetupProblem> WindowSession::start(const std::string& title) {
   SetupProblem problem{};
   font_ = Font::open(std::move(std::get<FontFile>(font_file)), font_size::kUsual, problem);
   if (!font_) return problem;
-  const PixelSize size = window_size_for(Screen::kRows, Screen::kCols, font_->cell());
-  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                 size.w, size.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
-  if (!window_) return SetupProblem(SetupFailure::window_refused, SDL_GetError());
-  display_ = DisplayLink::of(window_.get(), problem);
-  if (!display_) return problem;
+  if (auto problem = make_window(title)) return problem;
+  const XVisualChoice visual = display_->surface_visual();
+  if (visual.kind == XVisualChoice::Kind::other) {
+    // Made anew in a visual whose pixels the surface can be drawn in.
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", visual.visual);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
+    display_.reset();
+    window_.reset();
+    if (auto problem = make_window(title)) return problem;
+  }
+  // On X11 the surface goes to the server as it is, a shared-memory image; the
+  // toolkit's other way there starts a whole OpenGL driver, threads and all, for a
+  // screen of text. Wayland has only that other way, and so has an X screen with no
+  // visual the surface can be drawn in: the toolkit may then serve it that way.
+  if (std::strcmp(toolkit_.driver(), "x11") == 0 && visual.kind != XVisualChoice::Kind::none) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   largest_pixels_ = largest_font_pixels();
   usual_pixels_ = std::min(font_size::for_dpi(display_->xft_dpi()), largest_pixels_);
   if (!font_->resize(usual_pixels_)) {
@@ -76,9 +83,25 @@ std::optional<SetupProblem> WindowSession::start(const std::string& title) {
   fit_window(Screen::kRows, Screen::kCols);
   SDL_ShowWindow(window_.get());
   SDL_StartTextInput();
-  if (surface() == nullptr) return SetupProblem(SetupFailure::no_surface, SDL_GetError());
+  if (surface() == nullptr) {
+    if (visual.kind == XVisualChoice::Kind::none) {
+      return SetupProblem(SetupFailure::depth_not_served, std::to_string(visual.depth));
+    }
+    return SetupProblem(SetupFailure::no_surface, SDL_GetError());
+  }
   ExitDeadlines::opened();
   ExitDeadlines::set_ending(255);
+  return std::nullopt;
+}
+
+std::optional<SetupProblem> WindowSession::make_window(const std::string& title) {
+  const PixelSize size = window_size_for(Screen::kRows, Screen::kCols, font_->cell());
+  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 size.w, size.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
+  if (!window_) return SetupProblem(SetupFailure::window_refused, SDL_GetError());
+  SetupProblem problem{};
+  display_ = DisplayLink::of(window_.get(), problem);
+  if (!display_) return problem;
   return std::nullopt;
 }
 

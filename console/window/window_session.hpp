@@ -66,6 +66,8 @@ class WindowSession {
  private:
   WindowSession() = default;
   std::optional<SetupProblem> start(const std::string& title);
+  // The window, hidden, at the size of the whole screen's cells, and its display's link.
+  std::optional<SetupProblem> make_window(const std::string& title);
   // The largest font whose whole screen of cells fits on the display the window is on.
   int largest_font_pixels();
   void fit_window(int rows, int cols);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "console/window/font_size.hpp"
+#include "console/window/setup_problem.hpp"
 #include "game_screens.hpp"
 #include "process_facts.hpp"
 #include "test_window_manager.hpp"
@@ -135,6 +136,31 @@ TEST(WindowSize, ResizedHugeByAnotherProgramItHoldsNoMore) {
   expect_cells(x, w, cells, opening(), 25, 80, Cell{19, 31});
   // A surface of that size would be a gigabyte.
   EXPECT_LT(process_facts::memory_kib(game.pid(), "VmHWM") - before, 32 * 1024);
+}
+
+// The window on every depth of X screen: on those whose default visual the surface
+// cannot be drawn in (30 bits) in another visual of the screen that serves; where none
+// does (8 bits: colour maps, and three bits a colour), the reason says so plainly.
+TEST(WindowDepth, EveryDepthOfScreen) {
+  using console::window::SetupFailure;
+  using console::window::SetupProblem;
+  for (const int depth : {8, 16, 24, 30}) {
+    SCOPED_TRACE(std::to_string(depth) + " bits");
+    XServer server(1600, 1200, "", depth);
+    XClient x(server.display());
+    WindowGame game(server, {});
+    if (depth == 8) {
+      EXPECT_EQ(game.wait_for_exit(), 2);
+      EXPECT_EQ(game.err(), "gamberi: no window can be opened: " +
+                                describe(SetupProblem(SetupFailure::depth_not_served, "8")) + "\n");
+      continue;
+    }
+    const WindowId w = open_window(x, game);
+    const CellReader cells;
+    EXPECT_EQ(x.size(w), window_of_cells(cells));
+    expect_cells(x, w, cells, opening(), 25, 80, Cell{19, 31});
+    EXPECT_EQ(game.err(), "");
+  }
 }
 
 // Ctrl+plus and Ctrl+minus change the font a step and the window with it; Ctrl+0 goes

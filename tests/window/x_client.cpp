@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -77,6 +78,27 @@ std::optional<Window> window_of(Display* d, pid_t pid) {
   }
   return std::nullopt;
 }
+
+// One colour of a true-colour pixel, by its mask, as 8 bits.
+struct Channel {
+  explicit Channel(unsigned long mask) : mask(mask) {
+    while (mask != 0 && (mask & 1) == 0) {
+      mask >>= 1;
+      ++shift;
+    }
+    for (; (mask & 1) != 0; mask >>= 1) ++bits;
+  }
+  std::uint32_t of(unsigned long pixel) const {
+    if (bits == 0) return 0;
+    const unsigned long v = (pixel & mask) >> shift;
+    if (bits >= 8) return static_cast<std::uint32_t>(v >> (bits - 8));
+    const unsigned long most = (1ul << bits) - 1;
+    return static_cast<std::uint32_t>((v * 255 + most / 2) / most);
+  }
+  unsigned long mask;
+  int shift = 0;
+  int bits = 0;
+};
 
 // An image refused (the window changed its size meanwhile) is read again; any other
 // error is the X library's to report, as it would be without this.
@@ -152,11 +174,17 @@ Image XClient::image(WindowId w) {
     if (x == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (x == nullptr) throw std::runtime_error("XGetImage failed");
-  Image image{s.width, s.height, {}};
+  XWindowAttributes a{};
+  XGetWindowAttributes(display_, w, &a);
+  const Channel red(a.visual->red_mask);
+  const Channel green(a.visual->green_mask);
+  const Channel blue(a.visual->blue_mask);
+  Image image{s.width, s.height, std::min({red.bits, green.bits, blue.bits}), {}};
   image.pixels.reserve(static_cast<std::size_t>(s.width) * s.height);
   for (int y = 0; y < s.height; ++y) {
     for (int xx = 0; xx < s.width; ++xx) {
-      image.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(x, xx, y) & 0xFFFFFF));
+      const unsigned long p = XGetPixel(x, xx, y);
+      image.pixels.push_back(red.of(p) << 16 | green.of(p) << 8 | blue.of(p));
     }
   }
   XDestroyImage(x);

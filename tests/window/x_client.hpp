@@ -18,10 +18,12 @@ namespace window_test {
 
 using WindowId = unsigned long;
 
-// The pixels of a window, 0xRRGGBB each, row after row.
+// The pixels of a window, 0xRRGGBB each, row after row, from a window of
+// `channel_bits` bits a colour (8 on a screen of 24 bits, 5 on one of 16).
 struct Image {
   int width = 0;
   int height = 0;
+  int channel_bits = 8;
   std::vector<std::uint32_t> pixels;
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
