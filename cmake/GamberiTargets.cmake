@@ -15,7 +15,8 @@ function(gamberi_forbid_drawing_headers target)
 endfunction()
 
 # Where the program looks for its back-end modules once installed, relative to the
-# directory of the executable. In the build tree they sit next to it.
+# directory of the executable (packaging/ installs them there). In the build tree they
+# sit next to it.
 include(GNUInstallDirs)
 set(GAMBERI_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/gamberi")
 file(RELATIVE_PATH GAMBERI_MODULE_DIR_FROM_BINDIR "${CMAKE_INSTALL_FULL_BINDIR}"
@@ -40,7 +41,5 @@ function(gamberi_add_backend_module target output_name source version_script lib
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc
                         -Wl,--exclude-libs,ALL -Wl,--no-undefined)
   endif()
-  install(TARGETS ${target} LIBRARY DESTINATION "${GAMBERI_MODULE_INSTALL_DIR}"
-          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT game)
   set_property(GLOBAL APPEND PROPERTY GAMBERI_BACKEND_MODULES ${target})
 endfunction()
