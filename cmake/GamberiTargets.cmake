@@ -15,8 +15,7 @@ function(gamberi_forbid_drawing_headers target)
 endfunction()
 
 # Where the program looks for its back-end modules once installed, relative to the
-# directory of the executable (packaging/ installs them there). In the build tree they
-# sit next to it.
+# directory of the executable. In the build tree they sit next to it.
 include(GNUInstallDirs)
 set(GAMBERI_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/gamberi")
 file(RELATIVE_PATH GAMBERI_MODULE_DIR_FROM_BINDIR "${CMAKE_INSTALL_FULL_BINDIR}"
