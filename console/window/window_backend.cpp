@@ -53,12 +53,12 @@ class WindowBackend final : public FullScreenDevice {
     }
   }
 
+  // The game's status is the process's should the display hold it past a deadline.
+  void game_ended(Ending how) override { session_->end_with(exit_status(how)); }
+
   // The screen stays as the game left it, cursor and all, under the inactive title,
   // until the window is closed, a signal comes or the display goes. Keys are neither
   // read nor echoed; the view can still be moved.
-  // The status is the process's should the display hold it past a deadline.
-  void game_ended(Ending how) override { session_->end_with(exit_status(how)); }
-
   bool stay_inactive(Screen& screen) override {
     if (session_->gone() || closed_) return false;
     typed_.drop();

@@ -100,11 +100,13 @@ struct Channel {
   int bits = 0;
 };
 
-// An image refused (the window changed its size meanwhile) is read again; any other
-// error is the X library's to report, as it would be without this.
+// The game's windows come and go while the test looks at them: a window gone before
+// the test asked about it has nothing to tell, and an image refused (the window
+// changed its size meanwhile) is read again. Any other error is the X library's to
+// report, as it would be without this.
 XErrorHandler g_library_handler = nullptr;
 int on_error(Display* d, XErrorEvent* e) {
-  if (e->request_code == X_GetImage) return 0;
+  if (e->request_code == X_GetImage || e->error_code == BadWindow) return 0;
   return g_library_handler(d, e);
 }
 
