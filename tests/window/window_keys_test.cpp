@@ -132,6 +132,18 @@ TEST_F(WindowKeys, AClipboardOwnerThatHangsHalfway) {
   EXPECT_TRUE(clipboard.owns());
 }
 
+// More than a paste takes (16 MiB): its start is typed, as far as the line takes it,
+// and the bell says that the rest was left.
+TEST_F(WindowKeys, APasteTooLargeTypesItsStartAndRings) {
+  const WindowId w = to_first_question();
+  ClipboardOwner clipboard(server_.display(), std::string(std::size_t{17} << 20, '7'),
+                           {true, 1 << 20, 0});
+  x_.key("v", true);
+  expect_cells(x_, w, cells_, stake(1, 10, 0, 30) + line_of_sevens(), 25, 80, Cell{14, 31});
+  EXPECT_TRUE(eventually([&] { return x_.bells() > 0; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(clipboard.owns());
+}
+
 // Line ends in the clipboard are Enter (CR LF one of them, a lone CR another), and its
 // tabs are ignored as typed ones are.
 TEST_F(WindowKeys, PastedLinesAnswerQuestionsInTurn) {
