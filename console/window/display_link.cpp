@@ -15,14 +15,11 @@ namespace {
 class X11Link final : public DisplayLink {
  public:
   X11Link(Display* display, Window window) : display_(display), window_(window) {
-    // Without an exit handler of our own, Xlib ends the process when the server goes;
-    // with one that returns, every later call fails at once and the game ends as it
-    // would on a closed window, as quietly as on a hung-up terminal.
-    XSetIOErrorExitHandler(
-        display_, [](Display*, void* lost) { *static_cast<bool*>(lost) = true; }, &lost_);
-    XErrorHandlers::watch(display_, &lost_);
+    // Its errors end the game as a display that has gone; its loss ends the process
+    // (x_error_handlers).
+    XErrorHandlers::watch(&lost_);
   }
-  ~X11Link() override { XErrorHandlers::watch(nullptr, nullptr); }
+  ~X11Link() override { XErrorHandlers::watch(nullptr); }
   X11Link(const X11Link&) = delete;
   X11Link& operator=(const X11Link&) = delete;
 

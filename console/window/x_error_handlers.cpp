@@ -12,7 +12,6 @@ namespace {
 
 XErrorHandler g_saved_error = nullptr;
 XIOErrorHandler g_saved_io = nullptr;
-Display* g_watched = nullptr;
 bool* g_lost = nullptr;
 bool g_told = false;
 
@@ -38,10 +37,11 @@ int on_error(Display* d, XErrorEvent* e) {
   return 0;
 }
 
-// Returning lets Xlib call the connection's exit handler, which ends the process unless
-// it is the watched connection's own.
+// The connection is gone: nothing is to be had from it any more, and the toolkit, which
+// goes on with the events it has already read, fails on the calls that no longer
+// answer. So the process ends here, with the game's status, quietly as on a hung-up
+// terminal once the game runs, with one line while the window opens.
 int on_io_error(Display* d) {
-  if (d == g_watched && !ExitDeadlines::opening()) return 0;
   if (ExitDeadlines::opening()) {
     std::fprintf(stderr, "gamberi: the display %s went away while the window was opening\n",
                  DisplayString(d));
@@ -58,14 +58,11 @@ XErrorHandlers::XErrorHandlers() {
 }
 
 XErrorHandlers::~XErrorHandlers() {
-  watch(nullptr, nullptr);
+  watch(nullptr);
   XSetIOErrorHandler(g_saved_io);
   XSetErrorHandler(g_saved_error);
 }
 
-void XErrorHandlers::watch(Display* display, bool* lost) {
-  g_watched = display;
-  g_lost = lost;
-}
+void XErrorHandlers::watch(bool* lost) { g_lost = lost; }
 
 }  // namespace console::window

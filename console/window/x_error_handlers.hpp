@@ -4,11 +4,11 @@
 // the toolkit's first call on: Xlib's own print a message of theirs and end the process
 // with status 1, and the toolkit's hand errors on to whatever was there before it.
 //
-// An error is told in one line, once. While the window opens, an error or the loss of
-// the connection ends the process at once with 255; once it is open, they mark the
-// display lost and the game ends its own way, as on a display that has gone.
-struct _XDisplay;
-
+// An error is told in one line, once. While the window opens, an error ends the process
+// at once with 255; once it is open, it marks the display lost and the game ends its
+// own way, as on a display that has gone. The loss of the connection ends the process
+// at once, with the game's status (see ExitDeadlines), and one line while the window
+// opens.
 namespace console::window {
 
 class XErrorHandlers {
@@ -18,9 +18,9 @@ class XErrorHandlers {
   XErrorHandlers(const XErrorHandlers&) = delete;
   XErrorHandlers& operator=(const XErrorHandlers&) = delete;
 
-  // The toolkit's connection to the window's display, whose loss `lost` is to record
-  // (with the connection's own exit handler, which the caller sets); null for none.
-  static void watch(_XDisplay* display, bool* lost);
+  // Where an error of the window's display is recorded once the window is open; null
+  // for nowhere.
+  static void watch(bool* lost);
 };
 
 }  // namespace console::window
