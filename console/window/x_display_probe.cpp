@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -48,20 +49,41 @@ Connected connect_by(int fd, const sockaddr* address, socklen_t length,
   return Connected::yes;
 }
 
-// The start of a connection, in the byte order of this machine, with no authorization:
-// any server answers it, if only to refuse it.
+// The start of a connection, least significant byte first, with no authorization:
+// any server answers it, if only to refuse it. The answer is heard to its end (its
+// first 8 bytes say how long it is): a server that stops halfway through it would hold
+// the toolkit's connection just as well as one that says nothing.
 XProbe hear_from(int fd, Clock::time_point deadline) {
   const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   if (::send(fd, setup, sizeof setup, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof setup)) {
     return XProbe::answers;  // closed at once: the toolkit will be told so at once too
   }
+  unsigned char head[8];
+  std::size_t got = 0;
+  std::size_t whole = sizeof head;
   pollfd p{fd, POLLIN, 0};
-  for (;;) {
+  while (got < whole) {
     const int n = poll(&p, 1, ms_left(deadline));
-    if (n > 0) return XProbe::answers;
     if (n == 0) return XProbe::silent;
-    if (errno != EINTR) return XProbe::answers;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return XProbe::answers;
+    }
+    unsigned char bytes[4096];
+    const std::size_t want = std::min(sizeof bytes, whole - got);
+    const ssize_t r = ::recv(fd, bytes, want, 0);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) return XProbe::answers;  // closed: told at once
+    for (ssize_t i = 0; i < r && got + static_cast<std::size_t>(i) < sizeof head; ++i) {
+      head[got + static_cast<std::size_t>(i)] = bytes[i];
+    }
+    got += static_cast<std::size_t>(r);
+    // Least significant byte first, as asked for.
+    if (got >= sizeof head && whole == sizeof head) {
+      whole += std::size_t{4} * (head[6] | head[7] << 8);
+    }
   }
+  return XProbe::answers;
 }
 
 std::optional<XProbe> try_local(const std::string& path, bool abstract,

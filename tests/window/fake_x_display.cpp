@@ -1,6 +1,7 @@
 #include "fake_x_display.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace window_test {
 
@@ -32,7 +34,7 @@ FakeXDisplay::FakeXDisplay(Kind kind) {
     const auto length =
         static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socket_file.size());
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        (kind == Kind::says_nothing && ::listen(fd, 16) != 0)) {
+        (kind != Kind::refuses && ::listen(fd, 16) != 0)) {
       if (fd >= 0) ::close(fd);
       ::unlink(lock.c_str());
       continue;
@@ -42,11 +44,36 @@ FakeXDisplay::FakeXDisplay(Kind kind) {
     display_ = ":" + number;
   }
   if (display_.empty()) throw std::runtime_error("no free display number for a fake X display");
+  if (kind == Kind::stops_halfway || kind == Kind::answers_once) {
+    thread_ = std::thread([this, kind] { answer(kind); });
+  }
 }
 
 FakeXDisplay::~FakeXDisplay() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
   ::close(socket_);
   ::unlink(lock_.c_str());
+}
+
+// Takes every connection and keeps it open until the end; the first gets a refusal
+// whole, or the start of one.
+void FakeXDisplay::answer(Kind kind) {
+  std::vector<int> taken;
+  // A refusal: status 0, a reason of 4 bytes, protocol 11.0, one unit of 4 bytes more.
+  const unsigned char refusal[12] = {0, 4, 11, 0, 0, 0, 1, 0, 'n', 'o', 'p', 'e'};
+  while (!stop_) {
+    pollfd p{socket_, POLLIN, 0};
+    if (poll(&p, 1, 20) <= 0) continue;
+    const int fd = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    if (taken.empty()) {
+      const std::size_t n = kind == Kind::answers_once ? sizeof refusal : 8;
+      [[maybe_unused]] const ssize_t sent = ::send(fd, refusal, n, MSG_NOSIGNAL);
+    }
+    taken.push_back(fd);
+  }
+  for (const int fd : taken) ::close(fd);
 }
 
 }  // namespace window_test

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "console/window/exit_deadlines.hpp"
 #include "console/window/font_file.hpp"
 #include "console/window/setup_problem.hpp"
 #include "console/window/x_display_probe.hpp"
@@ -190,6 +191,8 @@ TEST_F(WindowRule, TheXProbeHearsWhatTheDisplayDoes) {
   using console::window::XProbe;
   const FakeXDisplay refusing(FakeXDisplay::Kind::refuses);
   const FakeXDisplay silent(FakeXDisplay::Kind::says_nothing);
+  const FakeXDisplay halfway(FakeXDisplay::Kind::stops_halfway);
+  const FakeXDisplay once(FakeXDisplay::Kind::answers_once);
   const struct {
     const char* name;
     std::string display;
@@ -198,6 +201,8 @@ TEST_F(WindowRule, TheXProbeHearsWhatTheDisplayDoes) {
       {"a working server", server_.display(), XProbe::answers},
       {"nothing listens", refusing.display(), XProbe::unreachable},
       {"it accepts and says nothing", silent.display(), XProbe::silent},
+      {"it stops halfway through its answer", halfway.display(), XProbe::silent},
+      {"it refuses, but answers", once.display(), XProbe::answers},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,15 +212,30 @@ TEST_F(WindowRule, TheXProbeHearsWhatTheDisplayDoes) {
   }
 }
 
-// An X socket that accepts and never answers: the game gives it its bound, then says
-// why there is no window, as for any other display that cannot be had.
+// An X socket that accepts and never answers, or stops halfway through its answer: the
+// game gives it its bound, then says why there is no window, as for any other display
+// that cannot be had.
 TEST_F(WindowRule, ASilentXDisplayIsGivenUp) {
-  const FakeXDisplay silent(FakeXDisplay::Kind::says_nothing);
-  const auto start = std::chrono::steady_clock::now();
-  WindowGame game(server_, on_display(Start(), silent.display()));
-  EXPECT_EQ(game.wait_for_exit(console::window::kXAnswerBound + seconds(3)), 2) << game.err();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, console::window::kXAnswerBound);
-  EXPECT_EQ(game.err(), no_window(SetupFailure::display_silent, silent.display()));
+  for (const auto kind : {FakeXDisplay::Kind::says_nothing, FakeXDisplay::Kind::stops_halfway}) {
+    SCOPED_TRACE(kind == FakeXDisplay::Kind::says_nothing ? "nothing" : "halfway");
+    const FakeXDisplay silent(kind);
+    const auto start = std::chrono::steady_clock::now();
+    WindowGame game(server_, on_display(Start(), silent.display()));
+    EXPECT_EQ(game.wait_for_exit(console::window::kXAnswerBound + seconds(3)), 2) << game.err();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, console::window::kXAnswerBound);
+    EXPECT_EQ(game.err(), no_window(SetupFailure::display_silent, silent.display()));
+  }
+}
+
+// A server that answers the probe and hangs before the toolkit's own connection: the
+// toolkit's wait for it is given up after the bound of a display's answers, and the
+// program ends with 255 and one line that says so.
+TEST_F(WindowRule, ADisplayThatStopsAnsweringWhileTheWindowOpens) {
+  const FakeXDisplay once(FakeXDisplay::Kind::answers_once);
+  WindowGame game(server_, on_display(Start(), once.display()));
+  EXPECT_EQ(game.wait_for_exit(console::window::kDisplayAnswerBound + seconds(3)), 255)
+      << game.err();
+  EXPECT_EQ(game.err(), "gamberi: the display stopped answering while the window was opening\n");
 }
 
 // A font that cannot be read to its end (a FIFO where the file should be, which
