@@ -21,9 +21,10 @@ int bits_per_pixel(Display* d, int depth) {
 }
 
 // Whether the toolkit knows the visual's pixel format, worked out as the toolkit does:
-// true colour only, by its masks, 24 bits deep stored as the server stores them.
+// true and direct colour (whose colour map the toolkit fills with a straight ramp) by
+// their masks, 24 bits deep stored as the server stores them.
 bool served(Display* d, const XVisualInfo& v) {
-  if (v.c_class != TrueColor) return false;
+  if (v.c_class != TrueColor && v.c_class != DirectColor) return false;
   const int bits = v.depth == 24 ? bits_per_pixel(d, 24) : v.depth;
   const unsigned long alpha =
       v.depth == 32 ? 0xFFFFFFFFul & ~(v.red_mask | v.green_mask | v.blue_mask) : 0;
@@ -33,9 +34,11 @@ bool served(Display* d, const XVisualInfo& v) {
                                     static_cast<Uint32>(alpha)) != SDL_PIXELFORMAT_UNKNOWN;
 }
 
-// The better of two visuals that serve: the depth of most colours without an alpha
-// channel, 24 bits, then 32, then fewer.
-int rank(int depth) { return depth == 24 ? 100 : depth; }
+// The better of two visuals that serve: true colour, which needs no colour map of its
+// own; the depth of most colours without an alpha channel, 24 bits, then 32, then fewer.
+int rank(const XVisualInfo& v) {
+  return (v.c_class == TrueColor ? 1000 : 0) + (v.depth == 24 ? 100 : v.depth);
+}
 
 }  // namespace
 
@@ -57,8 +60,8 @@ XVisualChoice choose_x_visual(Display* d, unsigned long window) {
   choice.kind = XVisualChoice::Kind::none;
   int best = -1;
   for (int i = 0; i < count; ++i) {
-    if (served(d, all[i]) && rank(all[i].depth) > best) {
-      best = rank(all[i].depth);
+    if (served(d, all[i]) && rank(all[i]) > best) {
+      best = rank(all[i]);
       choice.kind = XVisualChoice::Kind::other;
       choice.visual = all[i].visualid;
     }

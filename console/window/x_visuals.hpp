@@ -6,8 +6,8 @@ struct _XDisplay;
 
 // Which visual of the X screen the window's surface can be drawn in. The toolkit
 // sends the surface to the server as it is, in the pixel format of the window's
-// visual, and knows the formats of true-colour visuals of 15, 16, 24 and 32 bits
-// only: a screen of 30 bits, or of 8, has a default visual it cannot draw in. Such a
+// visual, and knows the formats of true- and direct-colour visuals of 15, 16, 24 and 32
+// bits only: a screen of 30 bits, or of 8, has a default visual it cannot draw in. Such a
 // screen often has a 32-bit visual besides (for windows with an alpha channel), which
 // serves as well.
 namespace console::window {

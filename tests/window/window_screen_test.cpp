@@ -139,8 +139,9 @@ TEST(WindowSize, ResizedHugeByAnotherProgramItHoldsNoMore) {
 }
 
 // The window on every depth of X screen: on those whose default visual the surface
-// cannot be drawn in (30 bits) in another visual of the screen that serves; where none
-// does (8 bits: colour maps, and three bits a colour), the reason says so plainly.
+// cannot be drawn in (30 bits) in another visual of the screen that serves, made anew
+// there; where none does (8 bits: colour maps, and three bits a colour), the reason
+// says so plainly. Where its own visual serves, the window is made once.
 TEST(WindowDepth, EveryDepthOfScreen) {
   using console::window::SetupFailure;
   using console::window::SetupProblem;
@@ -159,6 +160,7 @@ TEST(WindowDepth, EveryDepthOfScreen) {
     const CellReader cells;
     EXPECT_EQ(x.size(w), window_of_cells(cells));
     expect_cells(x, w, cells, opening(), 25, 80, Cell{19, 31});
+    EXPECT_EQ(x.windows_made(), depth == 30 ? 2 : 1);
     EXPECT_EQ(game.err(), "");
   }
 }

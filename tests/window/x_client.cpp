@@ -133,6 +133,7 @@ XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_s
     throw std::runtime_error("the X server has no XKB");
   }
   XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
   XSync(display_, False);
 }
 
@@ -316,16 +317,27 @@ void XClient::button(int button, bool press) {
   XSync(display_, False);
 }
 
-int XClient::bells() {
+// The events this client asked for, counted as they come.
+void XClient::count_events() {
   XSync(display_, False);
   while (XPending(display_) > 0) {
     XEvent e;
     XNextEvent(display_, &e);
+    if (e.type == CreateNotify) ++windows_made_;
     if (e.type == xkb_event_ && reinterpret_cast<const XkbAnyEvent&>(e).xkb_type == XkbBellNotify) {
       ++bells_;
     }
   }
+}
+
+int XClient::bells() {
+  count_events();
   return bells_;
+}
+
+int XClient::windows_made() {
+  count_events();
+  return windows_made_;
 }
 
 void XClient::wheel(WindowId w, int x, int y, int notches) {

@@ -85,14 +85,18 @@ class XClient {
 
   // How many times the bell has rung on the display since this client connected.
   int bells();
+  // How many top-level windows have been made on the display since then.
+  int windows_made();
 
  private:
   void key_code(unsigned code, bool ctrl, bool shift);
+  void count_events();
   void press(unsigned code, bool down);
 
   _XDisplay* display_;
   int xkb_event_ = 0;
   int bells_ = 0;
+  int windows_made_ = 0;
 };
 
 }  // namespace window_test
