@@ -45,7 +45,8 @@ class ExitDeadlines {
   static void opened();
 
   // A call on the display: while one runs, the display has kDisplayAnswerBound to
-  // answer. Calls inside a call count as the outer one.
+  // answer. Calls inside a call count as the outer one. Costs no system call but the
+  // clock's, but for one to start the timer when it is not running.
   class DisplayCall {
    public:
     DisplayCall();

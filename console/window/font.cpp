@@ -43,18 +43,11 @@ bool Font::resize(int pixels) {
   return true;
 }
 
-int Font::largest_fitting(PixelSize room, int rows, int cols, int least, int most) {
-  int fits = least;
-  for (int pixels = most; pixels > least; --pixels) {
-    if (TTF_SetFontSize(font_, pixels) != 0) continue;
-    const PixelSize size = window_size_for(rows, cols, measured(pixels));
-    if (size.w <= room.w && size.h <= room.h) {
-      fits = pixels;
-      break;
-    }
-  }
-  TTF_SetFontSize(font_, pixels_);
-  return fits;
+bool Font::fits(int pixels, PixelSize room, int rows, int cols) {
+  if (pixels != pixels_ && TTF_SetFontSize(font_, pixels) != 0) return false;
+  const PixelSize size = window_size_for(rows, cols, measured(pixels));
+  if (pixels != pixels_) TTF_SetFontSize(font_, pixels_);
+  return size.w <= room.w && size.h <= room.h;
 }
 
 void Font::measure() { cell_ = measured(pixels_); }

@@ -29,9 +29,9 @@ class Font {
   CellSize cell() const { return cell_; }
   // False when the size cannot be had; the font stays as it was.
   bool resize(int pixels);
-  // The largest size from `least` to `most` at which a window of `rows` x `cols` cells
-  // fits into `room`; `least` where none does. The font stays as it is.
-  int largest_fitting(PixelSize room, int rows, int cols, int least, int most);
+  // Whether a window of `rows` x `cols` cells fits into `room` at the size `pixels`. The
+  // font stays as it is.
+  bool fits(int pixels, PixelSize room, int rows, int cols);
   // The cell for `byte`, in the format `format`; null if it cannot be drawn.
   SDL_Surface* glyph(unsigned char byte, Uint32 format);
 

@@ -75,8 +75,12 @@ std::optional<SetupProblem> WindowSession::start(const std::string& title) {
   if (std::strcmp(toolkit_.driver(), "x11") == 0 && visual.kind != XVisualChoice::Kind::none) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  largest_pixels_ = largest_font_pixels();
-  usual_pixels_ = std::min(font_size::for_dpi(display_->xft_dpi()), largest_pixels_);
+  SDL_Rect room{};
+  const int screen = SDL_GetWindowDisplayIndex(window_.get());
+  if (screen >= 0 && SDL_GetDisplayUsableBounds(screen, &room) == 0 && room.w > 0 && room.h > 0) {
+    room_ = {room.w, room.h};
+  }
+  usual_pixels_ = fitting(font_size::for_dpi(display_->xft_dpi()));
   if (!font_->resize(usual_pixels_)) {
     return SetupProblem(SetupFailure::font_size, std::to_string(usual_pixels_));
   }
@@ -159,18 +163,16 @@ Layout WindowSession::layout() {
 void WindowSession::set_font_pixels(int pixels) {
   const ExitDeadlines::DisplayCall call;
   const WantedCells::Cells cells = wanted_.wanted();
-  if (font_->resize(std::min(pixels, largest_pixels_))) fit_window(cells.rows, cells.cols);
+  if (font_->resize(fitting(pixels))) fit_window(cells.rows, cells.cols);
 }
 
-int WindowSession::largest_font_pixels() {
-  SDL_Rect room{};
-  const int display = SDL_GetWindowDisplayIndex(window_.get());
-  if (display < 0 || SDL_GetDisplayUsableBounds(display, &room) != 0 || room.w <= 0 ||
-      room.h <= 0) {
-    return font_size::kLargest;
+// Sizes are tried from the one asked for down, which most often fits at once.
+int WindowSession::fitting(int pixels) {
+  while (pixels > font_size::kSmallest &&
+         !font_->fits(pixels, room_, Screen::kRows, Screen::kCols)) {
+    --pixels;
   }
-  return font_->largest_fitting({room.w, room.h}, Screen::kRows, Screen::kCols,
-                                font_size::kSmallest, font_size::kLargest);
+  return pixels;
 }
 
 void WindowSession::usual_size() {

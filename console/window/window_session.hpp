@@ -68,8 +68,9 @@ class WindowSession {
   std::optional<SetupProblem> start(const std::string& title);
   // The window, hidden, at the size of the whole screen's cells, and its display's link.
   std::optional<SetupProblem> make_window(const std::string& title);
-  // The largest font whose whole screen of cells fits on the display the window is on.
-  int largest_font_pixels();
+  // The largest size of the font, up to `pixels`, whose whole screen of cells fits on
+  // the display the window is on.
+  int fitting(int pixels);
   void fit_window(int rows, int cols);
 
   ExitDeadlines deadlines_;
@@ -80,7 +81,7 @@ class WindowSession {
   std::unique_ptr<Font> font_;
   std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window_{nullptr, SDL_DestroyWindow};
   int usual_pixels_ = font_size::kUsual;
-  int largest_pixels_ = font_size::kLargest;
+  PixelSize room_{1 << 15, 1 << 15};  // the display's room for windows
   WantedCells wanted_{{Screen::kRows, Screen::kCols}};
 };
 
