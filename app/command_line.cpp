@@ -1,8 +1,9 @@
 #include "command_line.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
+
+#include "printable.hpp"
 
 #ifndef GAMBERI_VERSION
 #error "GAMBERI_VERSION must be defined: the build passes in the project's version"
@@ -42,27 +43,8 @@ constexpr Refusal kNoArgument = {{"option ", "l'opzione "},
 constexpr Refusal kInvalidShort = {{"invalid option -- ", "opzione non valida -- "}, {}};
 constexpr Refusal kOperand = {{"unexpected argument ", "argomento inatteso "}, {}};
 
-// An argument as a refusal shows it, between single quotes. It comes from outside and
-// goes to a terminal, so only printable ASCII is shown as it stands: every other byte
-// is written as \xHH, and the quote and the backslash get a backslash, so that nothing
-// typed can start an escape sequence or pass for one of these escapes.
-std::string quoted(std::string_view argument) {
-  std::string out = "'";
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      out += escape;
-    }
-  }
-  return out + "'";
-}
+// An argument as a refusal shows it, between single quotes, which it cannot close.
+std::string quoted(std::string_view argument) { return "'" + printable(argument, "'") + "'"; }
 
 std::string option_column(const Option& option) {
   std::string column =
