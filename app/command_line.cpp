@@ -27,9 +27,14 @@ constexpr Text kAbout = {
     "terminale.\n"};
 constexpr Text kClosing = {
     "Exit status: 0 after the final score, 2 for a bad command line, 255 when the\n"
-    "game is cut short. The manual page: man gamberi\n",
+    "game is cut short.\n"
+    "The rules of the game: man gamberi\n",
     "Stato di uscita: 0 dopo il punteggio finale, 2 per una riga di comando errata,\n"
-    "255 quando la partita \u00e8 interrotta. La pagina di manuale: man gamberi\n"};
+    "255 quando la partita \u00e8 interrotta.\n"
+    "Le regole del gioco: man gamberi\n"};
+// The name and the version, then the licence by its SPDX name, as the package's
+// copyright file names it.
+constexpr std::string_view kVersion = "gamberi " GAMBERI_VERSION "\nLicense: MIT\n";
 
 // A refusal names the argument between two pieces of text.
 struct Refusal {
@@ -114,7 +119,7 @@ class Reader {
         return true;
       case Action::show_version:
         answer_.action = Action::show_version;
-        answer_.text = std::string(kProgram) + " " GAMBERI_VERSION "\n";
+        answer_.text = kVersion;
         return true;
       case Action::play:
       case Action::refuse:

@@ -6,6 +6,7 @@
 #include "app/command_line.hpp"
 #include "app/open_console.hpp"
 #include "app/reply.hpp"
+#include "app/say.hpp"
 #include "console/backend.hpp"
 #include "console/console.hpp"
 #include "game/game.hpp"
@@ -28,5 +29,9 @@ int main(int argc, char** argv) {
     how = ended.how();
   }
   const int status = opened.backend->finish(how);
+  // A transcript shows nothing of it: the game only stops where the input does.
+  if (how == console::Ending::input_ended && opened.plain_streams) {
+    app::say("the input ended before the game did");
+  }
   return status;
 }

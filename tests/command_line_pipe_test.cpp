@@ -34,7 +34,7 @@ TEST(CommandLinePipe, HelpAndVersionGoToStandardOutput) {
   const std::string italian_help = help_text({"LANG=it_IT.UTF-8"});
   ASSERT_TRUE(italian_help.starts_with(kItalianUsage)) << italian_help;
 
-  const std::string version = "gamberi " GAMBERI_VERSION "\n";
+  const std::string version = "gamberi " GAMBERI_VERSION "\nLicense: MIT\n";
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -114,7 +114,7 @@ TEST(CommandLinePipe, ALoneDoubleDashPlaysTheGame) {
   const CommandRun run = gamberi({"--"});
   EXPECT_EQ(run.status, 255);
   EXPECT_TRUE(run.out.starts_with("******************************************\n")) << run.out;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "gamberi: the input ended before the game did\n");
 }
 
 // The help that cannot be written ends as a game whose output went away, quietly, and

@@ -121,7 +121,8 @@ TEST_F(WindowRule, NoDisplayWithoutTheOptionGetsPlainStreamsQuietly) {
   WindowGame game(server_, without_display(plain()));
   EXPECT_EQ(game.wait_for_exit(), 255);  // standard input was /dev/null: no input
   EXPECT_NE(game.out().find("Premere INVIO per continuare..."), std::string::npos);
-  EXPECT_EQ(game.err(), "");
+  // No word of a window: only that the input ended.
+  EXPECT_EQ(game.err(), "gamberi: the input ended before the game did\n");
 }
 
 // --window with no way to open a window: status 2 before anything is played, and one
