@@ -1,5 +1,6 @@
 #include "open_console.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -33,6 +34,10 @@ console::Opened open_window(const ConsoleFacts& facts) {
 }  // namespace
 
 OpenedConsole open_console(bool window_asked) {
+  // The mask the program was started with, for the terminal emulator: a back end that
+  // does not open may leave its signals held.
+  sigset_t mask;
+  sigprocmask(SIG_SETMASK, nullptr, &mask);
   const ConsoleFacts facts = observe_console_facts(window_asked);
   ConsoleKind kind = choose_console(facts);
   if (kind == ConsoleKind::window) {
@@ -46,7 +51,9 @@ OpenedConsole open_console(bool window_asked) {
     // nothing of plain streams, so the desktop's terminal emulator gets the game.
     kind = without_window(facts);
     say("no window (" + window.why_not + "); playing in the desktop's terminal emulator");
-    say(play_in_terminal_emulator(title()) + "; " + playing(kind));
+    say(play_in_terminal_emulator(own_executable(), mask) + "; " + playing(kind));
+  } else if (terminal_emulator_gave_no_terminal(facts)) {
+    say("the desktop's terminal emulator gave the game no terminal; playing on plain streams");
   }
   if (kind == ConsoleKind::terminal) {
     console::Opened terminal = load_backend(kTerminalModule, STDIN_FILENO, STDOUT_FILENO, title());

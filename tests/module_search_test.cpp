@@ -13,6 +13,7 @@
 
 #include "contained_game.hpp"
 #include "run_command.hpp"
+#include "tmux_driver.hpp"
 
 namespace {
 
@@ -32,20 +33,6 @@ constexpr std::string_view kFullScreen = "\x1b[";
 const std::string kNoTerminalModule =
     "gamberi: the terminal cannot be driven (the terminal's back end is not installed); "
     "playing on plain streams";
-
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "gamberi-modules-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~Scratch() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // A working directory with a planted module under every name and in every place
 // relative to it that a search could take: in it, and where an install beside it
@@ -88,7 +75,7 @@ class ModuleSearch : public ::testing::Test {
 // Without /proc the program finds its executable through the path it was started by,
 // however that path was written, and takes the terminal's module from beside it.
 TEST_F(ModuleSearch, WithoutProcTheModulesComeFromBesideTheExecutable) {
-  Scratch scratch;
+  tmux_driver::TempDir scratch;
   const fs::path cwd = planted_everywhere(scratch.path());
   const struct {
     const char* name;
@@ -117,7 +104,7 @@ TEST_F(ModuleSearch, WithoutProcTheModulesComeFromBesideTheExecutable) {
 // directory is the only place left; in the build tree it holds nothing, and the game
 // says so and plays on plain streams.
 TEST_F(ModuleSearch, WithNoPathToTellOnlyTheInstallDirectoryIsSearched) {
-  Scratch scratch;
+  tmux_driver::TempDir scratch;
   const fs::path cwd = planted_everywhere(scratch.path());
   Start s = game_on_a_terminal(cwd);
   s.by_descriptor = true;
@@ -132,7 +119,7 @@ TEST_F(ModuleSearch, WithNoPathToTellOnlyTheInstallDirectoryIsSearched) {
 }
 
 TEST_F(ModuleSearch, WithNoPathToTellTheInstalledModuleIsTaken) {
-  Scratch scratch;
+  tmux_driver::TempDir scratch;
   const fs::path cwd = planted_everywhere(scratch.path());
   // The real module where the build was configured to install it, mounted over the
   // install directory, or over its parent where there is none yet: that parent then
@@ -160,7 +147,7 @@ TEST_F(ModuleSearch, WithNoPathToTellTheInstalledModuleIsTaken) {
 
 // The window's module is searched for the same way.
 TEST_F(ModuleSearch, WithoutProcTheWindowModuleComesFromBesideTheExecutable) {
-  Scratch scratch;
+  tmux_driver::TempDir scratch;
   const fs::path cwd = planted_everywhere(scratch.path());
   Start s;
   s.program = kExe;
@@ -244,7 +231,7 @@ std::vector<std::string> window_env() {
 TEST(DamagedModule, TheWindowSaysWhyAndEndsWith2) {
   for (const Damage& d : kDamages) {
     SCOPED_TRACE(d.name);
-    Scratch scratch;
+    tmux_driver::TempDir scratch;
     const fs::path module = damaged_copy(scratch.path(), "gamberi-window.so", d);
     const testing_console::CommandRun run = testing_console::run_command(
         {(scratch.path() / "gamberi").string(), "--window"}, window_env());
@@ -261,7 +248,7 @@ TEST(DamagedModule, TheWindowSaysWhyAndEndsWith2) {
 TEST(DamagedModule, TheTerminalSaysWhyAndTheGamePlaysOnPlainStreams) {
   for (const Damage& d : kDamages) {
     SCOPED_TRACE(d.name);
-    Scratch scratch;
+    tmux_driver::TempDir scratch;
     const fs::path module = damaged_copy(scratch.path(), "gamberi-terminal.so", d);
     Start s = game_on_a_terminal(scratch.path());
     s.program = scratch.path() / "gamberi";
@@ -282,7 +269,7 @@ TEST(DamagedModule, TheTerminalSaysWhyAndTheGamePlaysOnPlainStreams) {
 // Installed without its window (as the package without the window's own is): --window
 // says so and nothing else; without it the game plays in the terminal as ever.
 TEST(MissingModule, WithoutTheWindowModule) {
-  Scratch scratch;
+  tmux_driver::TempDir scratch;
   const fs::path exe = installed_copy(scratch.path(), {"gamberi-terminal.so"});
   const testing_console::CommandRun asked =
       testing_console::run_command({exe.string(), "--window"}, window_env());
