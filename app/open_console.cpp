@@ -34,13 +34,13 @@ console::Opened open_window(const ConsoleFacts& facts) {
 }  // namespace
 
 OpenedConsole open_console(bool window_asked) {
-  // The mask the program was started with, for the terminal emulator: a back end that
-  // does not open may leave its signals held.
-  sigset_t mask;
-  sigprocmask(SIG_SETMASK, nullptr, &mask);
   const ConsoleFacts facts = observe_console_facts(window_asked);
   ConsoleKind kind = choose_console(facts);
   if (kind == ConsoleKind::window) {
+    // The mask the program was started with, for the terminal emulator: a window that
+    // does not open leaves its signals held (caught_signals.hpp).
+    sigset_t mask;
+    sigprocmask(SIG_SETMASK, nullptr, &mask);
     console::Opened window = open_window(facts);
     if (window.backend) return {std::move(window.backend)};
     if (facts.window_asked) {

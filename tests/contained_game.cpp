@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "signal_storm.hpp"
+
 namespace contained_game {
 namespace {
 
@@ -114,8 +116,11 @@ Ran run(const Start& s, int deadline_s) {
   int fds[2] = {s.on_terminal ? master : out[0], err[0]};
   std::string* texts[2] = {&ran.out, &ran.err};
   bool reaped = false;
+  bool storming = false;
   const double deadline = now() + deadline_s;
   while (!reaped || fds[0] >= 0 || fds[1] >= 0) {
+    storming = storming || (s.storm != 0 && ran.out.find(s.storm_after) != std::string::npos);
+    if (storming && !reaped) signal_storm::burst(pid, s.storm);
     if (!reaped) {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -137,7 +142,8 @@ Ran run(const Start& s, int deadline_s) {
     for (int fd : fds) {
       if (fd >= 0) p[n++] = {fd, POLLIN, 0};
     }
-    poll(p, n, 20);
+    // A storm goes on without a pause.
+    poll(p, n, storming ? 0 : 20);
     for (int i = 0; i < 2; ++i) {
       if (fds[i] < 0) continue;
       pollfd one{fds[i], POLLIN, 0};

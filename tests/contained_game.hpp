@@ -31,6 +31,10 @@ struct Start {
   // is /dev/null and standard output a pipe, and there is no terminal at all.
   bool on_terminal = false;
   std::string hang_up_after;
+  // Once `storm_after` has been written, `storm` sent again and again, as fast as the
+  // test can, until the program has ended.
+  int storm = 0;
+  std::string storm_after;
 };
 
 struct Ran {
