@@ -49,7 +49,12 @@ constexpr Refusal kInvalidShort = {{"invalid option -- ", "opzione non valida --
 constexpr Refusal kOperand = {{"unexpected argument ", "argomento inatteso "}, {}};
 
 // An argument as a refusal shows it, between single quotes, which it cannot close.
-std::string quoted(std::string_view argument) { return "'" + printable(argument, "'") + "'"; }
+std::string quoted(std::string_view argument) {
+  std::string shown = "'";
+  shown += printable(argument, "'");
+  shown += '\'';
+  return shown;
+}
 
 std::string option_column(const Option& option) {
   std::string column =

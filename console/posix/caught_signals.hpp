@@ -45,6 +45,13 @@ struct SignalSet {
 // Whether `sig`'s default action ends the process (with or without a core dump).
 bool ends_the_process_by_default(int sig);
 
+// What the handler has recorded, read where a back end looks at what came: at every
+// text and every wait, so it is read in place rather than through a call.
+namespace recorded {
+extern volatile sig_atomic_t came[NSIG];
+extern volatile sig_atomic_t first;
+}  // namespace recorded
+
 class CaughtSignals {
  public:
   // Whether the set's signals reach their handler as soon as it is in place, or only
@@ -65,10 +72,17 @@ class CaughtSignals {
   bool recording(int sig) const { return sigismember(&recording_, sig) == 1; }
 
   // What came, as the back end sees it.
-  static bool came(int sig);  // recorded and not taken since
-  static bool take(int sig);  // the same, once: it is forgotten
-  static void forget(int sig);
-  static int first();  // the first that came since the set was taken, 0 for none
+  // Recorded and not taken since.
+  static bool came(int sig) { return recorded::came[sig] != 0; }
+  // The same, once: it is forgotten.
+  static bool take(int sig) {
+    if (!recorded::came[sig]) return false;
+    recorded::came[sig] = 0;
+    return true;
+  }
+  static void forget(int sig) { recorded::came[sig] = 0; }
+  // The first that came since the set was taken, 0 for none.
+  static int first() { return recorded::first; }
 
  private:
   sigset_t recording_;

@@ -2,18 +2,9 @@
 
 namespace console::posix {
 
-bool SavedActions::take(int sig, void (*handler)(int), int flags, IfIgnored if_ignored,
-                        const sigset_t* mask) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  if (mask != nullptr) {
-    sa.sa_mask = *mask;
-  } else {
-    sigemptyset(&sa.sa_mask);
-  }
-  sa.sa_flags = flags;
+bool SavedActions::take(int sig, const struct sigaction& action, IfIgnored if_ignored) {
   Saved saved{sig, {}};
-  if (sigaction(sig, &sa, &saved.action) != 0) return false;
+  if (sigaction(sig, &action, &saved.action) != 0) return false;
   // Put back at once: what came of the signal meanwhile is dropped, as it would have
   // been dropped ignored.
   const bool was_ignored =
