@@ -11,6 +11,20 @@
 
 namespace contained_game {
 
+// The program is built as the tests are. Sanitized, its runtime reads /proc (the leak
+// checker its threads, the reports its own path): it cannot be run with /proc hidden.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Start {
   // The name execve() is given; relative names are taken from `cwd`.
   std::string program;

@@ -67,8 +67,10 @@ void expect_no_planted_module(const Ran& ran) {
 class ModuleSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!contained_game::can_contain())
+    if (!contained_game::can_contain()) {
       GTEST_SKIP() << "hiding /proc needs root and mount namespaces";
+    }
+    if (contained_game::kSanitized) GTEST_SKIP() << "a sanitized program needs /proc";
   }
 };
 
