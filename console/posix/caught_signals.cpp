@@ -45,7 +45,7 @@ bool ends_the_process_by_default(int sig) {
 }
 
 CaughtSignals::CaughtSignals(const SignalSet& set, Start start) {
-  for (volatile sig_atomic_t& came : recorded::came) came = 0;
+  for (volatile sig_atomic_t& flag : recorded::came) flag = 0;
   recorded::first = 0;
   g_also = set.also;
   std::atomic_signal_fence(std::memory_order_seq_cst);

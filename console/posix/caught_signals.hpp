@@ -71,17 +71,16 @@ class CaughtSignals {
   // Whether `sig` has the recording handler: not one ignored at start that stays so.
   bool recording(int sig) const { return sigismember(&recording_, sig) == 1; }
 
-  // What came, as the back end sees it.
-  // Recorded and not taken since.
+  // What came, as the back end sees it: recorded and not taken since;
   static bool came(int sig) { return recorded::came[sig] != 0; }
-  // The same, once: it is forgotten.
+  // the same, once, and then forgotten;
   static bool take(int sig) {
     if (!recorded::came[sig]) return false;
     recorded::came[sig] = 0;
     return true;
   }
   static void forget(int sig) { recorded::came[sig] = 0; }
-  // The first that came since the set was taken, 0 for none.
+  // the first that came since the set was taken, 0 for none.
   static int first() { return recorded::first; }
 
  private:
