@@ -13,9 +13,6 @@ class HeldSignals {
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;
 
-  // The mask as it was before.
-  const sigset_t& before() const { return before_; }
-
  private:
   sigset_t before_;
 };
