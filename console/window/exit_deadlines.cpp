@@ -90,7 +90,11 @@ ExitDeadlines::ExitDeadlines() {
   // Nothing else of the program's uses SIGALRM, whatever the process was started with.
   // The answer timer comes now and then in a game that goes well: the calls it comes
   // into go on.
-  saved_.take(SIGALRM, on_alarm, SA_RESTART, posix::SavedActions::IfIgnored::taken);
+  struct sigaction action {};
+  action.sa_handler = on_alarm;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  saved_.take(SIGALRM, action, posix::SavedActions::IfIgnored::taken);
   g_opening = 1;
   g_ready = 1;
   ok_ = true;

@@ -7,44 +7,31 @@
 namespace console::window {
 namespace {
 
-volatile sig_atomic_t g_ended = 0;
-volatile sig_atomic_t g_interrupt = 0;
+using posix::CaughtSignals;
 
-// The toolkit's calls wait for the display through any signal; the game ends by itself
-// once the wait is over, and the grace ends it should the display hold it longer.
-void on_end(int) {
+// While the window opens, nothing of the game is there to end by itself. Once it is
+// open, the toolkit's calls wait for the display through any signal: the game ends by
+// itself once the wait is over, and the grace ends it should the display hold it
+// longer.
+void also(int sig) {
   if (ExitDeadlines::opening()) ExitDeadlines::end_now();
-  g_ended = 1;
-  posix::wake_from_handler();
-  ExitDeadlines::end_within_grace();
+  if (sig != SIGINT) ExitDeadlines::end_within_grace();
 }
 
-void on_interrupt(int) {
-  if (ExitDeadlines::opening()) ExitDeadlines::end_now();
-  g_interrupt = 1;
-  posix::wake_from_handler();
-}
+constexpr posix::CaughtSignal kCaught[] = {{SIGHUP}, {SIGTERM}, {SIGINT}};
+// The toolkit's own calls go on after a signal; the pipe wakes the wait.
+constexpr posix::SignalSet kSet = {.recorded = kCaught, .flags = SA_RESTART, .also = also};
 
 }  // namespace
 
-SignalWatch::SignalWatch() {
-  if (!wake_.ok()) return;
-  g_ended = 0;
-  g_interrupt = 0;
-  // The toolkit's own calls go on after a signal; the pipe wakes the wait.
-  saved_.take(SIGHUP, on_end, SA_RESTART);
-  saved_.take(SIGTERM, on_end, SA_RESTART);
-  saved_.take(SIGINT, on_interrupt, SA_RESTART);
+SignalWatch::SignalWatch() : caught_(kSet) {}
+
+bool SignalWatch::ended() const {
+  return CaughtSignals::came(SIGHUP) || CaughtSignals::came(SIGTERM);
 }
 
-bool SignalWatch::ended() const { return g_ended != 0; }
+bool SignalWatch::take_interrupt() { return CaughtSignals::take(SIGINT); }
 
-bool SignalWatch::take_interrupt() {
-  if (!g_interrupt) return false;
-  g_interrupt = 0;
-  return true;
-}
-
-void SignalWatch::forget_interrupt() { g_interrupt = 0; }
+void SignalWatch::forget_interrupt() { CaughtSignals::forget(SIGINT); }
 
 }  // namespace console::window
