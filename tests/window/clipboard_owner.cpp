@@ -5,30 +5,18 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <chrono>
-#include <stdexcept>
 
 namespace window_test {
 
 ClipboardOwner::ClipboardOwner(const std::string& display, std::string text, Serving serving)
-    : display_(display), text_(std::move(text)), serving_(serving), thread_([this] { serve(); }) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!owning_) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      stop_ = true;
-      thread_.join();
-      throw std::runtime_error("the clipboard could not be taken");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
+    : display_(display),
+      text_(std::move(text)),
+      serving_(serving),
+      thread_(
+          [this](const std::atomic<bool>& stop, std::atomic<bool>& ready) { serve(stop, ready); },
+          "the clipboard could not be taken") {}
 
-ClipboardOwner::~ClipboardOwner() {
-  stop_ = true;
-  thread_.join();
-}
-
-void ClipboardOwner::serve() {
+void ClipboardOwner::serve(const std::atomic<bool>& stop, std::atomic<bool>& ready) {
   Display* d = XOpenDisplay(display_.c_str());
   if (d == nullptr) return;
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -39,6 +27,7 @@ void ClipboardOwner::serve() {
   XSetSelectionOwner(d, clipboard, w, CurrentTime);
   XSync(d, False);
   owning_ = XGetSelectionOwner(d, clipboard) == w;
+  ready = owning_.load();
   // A transfer in increments under way: where the next piece goes, and from where.
   struct Increments {
     Window requestor = 0;
@@ -48,7 +37,7 @@ void ClipboardOwner::serve() {
     int pieces = 0;
     bool done = true;
   } increments;
-  while (!stop_) {
+  while (!stop) {
     if (XPending(d) == 0) {
       pollfd p{ConnectionNumber(d), POLLIN, 0};
       poll(&p, 1, 50);

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
-#include <thread>
+
+#include "serving_thread.hpp"
 
 namespace window_test {
 
@@ -23,7 +24,6 @@ class ClipboardOwner {
   ClipboardOwner(const std::string& display, std::string text, Serving serving);
   ClipboardOwner(const std::string& display, std::string text)
       : ClipboardOwner(display, std::move(text), Serving{}) {}
-  ~ClipboardOwner();
   ClipboardOwner(const ClipboardOwner&) = delete;
   ClipboardOwner& operator=(const ClipboardOwner&) = delete;
 
@@ -35,17 +35,16 @@ class ClipboardOwner {
   bool owns() const { return owning_ && !taken_; }
 
  private:
-  void serve();
+  void serve(const std::atomic<bool>& stop, std::atomic<bool>& ready);
 
   std::string display_;
   std::string text_;
   Serving serving_;
-  std::atomic<bool> stop_{false};
   std::atomic<bool> owning_{false};
   std::atomic<bool> taken_{false};
   std::atomic<int> served_{0};
   std::atomic<int> asked_{0};
-  std::thread thread_;
+  ServingThread thread_;  // last: it serves what is above
 };
 
 }  // namespace window_test

@@ -5,42 +5,31 @@
 
 #include <algorithm>
 #include <deque>
-#include <stdexcept>
 
 namespace window_test {
 
 TestWindowManager::TestWindowManager(const std::string& display, std::chrono::milliseconds delay,
                                      Room room)
-    : display_(display), delay_(delay), room_(room), thread_([this] { serve(); }) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!managing_) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      stop_ = true;
-      thread_.join();
-      throw std::runtime_error("the window manager could not take the screen");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
+    : display_(display),
+      delay_(delay),
+      room_(room),
+      thread_(
+          [this](const std::atomic<bool>& stop, std::atomic<bool>& ready) { serve(stop, ready); },
+          "the window manager could not take the screen") {}
 
-TestWindowManager::~TestWindowManager() {
-  stop_ = true;
-  thread_.join();
-}
-
-void TestWindowManager::serve() {
+void TestWindowManager::serve(const std::atomic<bool>& stop, std::atomic<bool>& ready) {
   using Clock = std::chrono::steady_clock;
   Display* d = XOpenDisplay(display_.c_str());
   if (d == nullptr) return;
   XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
   XSync(d, False);
-  managing_ = true;
+  ready = true;
   struct Granted {
     Clock::time_point due;
     XConfigureRequestEvent request;
   };
   std::deque<Granted> waiting;
-  while (!stop_) {
+  while (!stop) {
     while (!waiting.empty() && waiting.front().due <= Clock::now()) {
       const XConfigureRequestEvent& r = waiting.front().request;
       XWindowChanges changes{};

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
+
+#include "serving_thread.hpp"
 
 // A window manager of the test's own that grants every change of a window's size or
 // place only some time after it was asked for, as a busy desktop does (what the window
@@ -19,19 +20,16 @@ class TestWindowManager {
     int height = 1 << 15;
   };
   TestWindowManager(const std::string& display, std::chrono::milliseconds delay, Room room);
-  ~TestWindowManager();
   TestWindowManager(const TestWindowManager&) = delete;
   TestWindowManager& operator=(const TestWindowManager&) = delete;
 
  private:
-  void serve();
+  void serve(const std::atomic<bool>& stop, std::atomic<bool>& ready);
 
   std::string display_;
   std::chrono::milliseconds delay_;
   Room room_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> managing_{false};
-  std::thread thread_;
+  ServingThread thread_;  // last: it serves what is above
 };
 
 }  // namespace window_test
