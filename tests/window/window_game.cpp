@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,9 @@ WindowGame::WindowGame(const XServer& server, const Start& start) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
+    // A test that dies on the way (an X error ends a test client's process) takes its
+    // game with it, rather than leave it waiting for good.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (start.own_session) setsid();
     if (start.piped_input) {
       dup2(in[0], 0);

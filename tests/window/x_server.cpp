@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,9 @@ XServer::XServer(int width, int height, const std::string& resources, int depth)
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
+    // A test that dies on the way (an X error ends a test client's process) takes its
+    // server with it, rather than leave it waiting for good.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     // -displayfd: the server takes the first free display number and writes it here.
     const int fd = dup(fds[1]);
     const std::string fd_text = std::to_string(fd);
