@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef _WIN32
+#include "windows/run_command_windows.hpp"
+#else
+
 // Runs a program as a shell would, with an environment of the test's choosing, and
 // gives back both of its output streams and how it ended.
 
@@ -52,14 +56,6 @@ inline std::vector<std::string> environment_without(
 // The test's own environment less the variables that name a display to open windows on.
 inline std::vector<std::string> environment_without_display() {
   return environment_without({"DISPLAY=", "WAYLAND_DISPLAY="});
-}
-
-// The test's own environment without the variables that choose a language, with
-// `settings` ("NAME=value") added.
-inline std::vector<std::string> environment_with(std::initializer_list<std::string> settings) {
-  std::vector<std::string> env = environment_without({"LC_", "LANG=", "LANGUAGE="});
-  env.insert(env.end(), settings);
-  return env;
 }
 
 // Runs argv[0] (a path, or a name looked up on the test's PATH) with `env` as its whole
@@ -144,6 +140,20 @@ inline CommandRun run_command(const std::vector<std::string>& argv,
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+}  // namespace testing_console
+
+#endif
+
+namespace testing_console {
+
+// The test's own environment without the variables that choose a language, with
+// `settings` ("NAME=value") added.
+inline std::vector<std::string> environment_with(std::initializer_list<std::string> settings) {
+  std::vector<std::string> env = environment_without({"LC_", "LANG=", "LANGUAGE="});
+  env.insert(env.end(), settings);
+  return env;
 }
 
 }  // namespace testing_console
