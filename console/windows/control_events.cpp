@@ -62,7 +62,9 @@ ControlEvents::ControlEvents(Waits waits) {
 }
 
 ControlEvents::~ControlEvents() {
-  SetConsoleCtrlHandler(handle, FALSE);
+  // The handler of a close never returns, and the system may hold its list of
+  // handlers while it runs: the process ends with the handler in place.
+  if (!g_closing) SetConsoleCtrlHandler(handle, FALSE);
   // A handler still running goes on with these: they stay for the life of the process.
   SetEvent(g_gone);
 }

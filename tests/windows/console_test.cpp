@@ -1,0 +1,234 @@
+// The console back end played through the Windows console itself: the screen, the
+// cursor and the title that a player sees, the keys, and every way out with its status.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "game_console.hpp"
+
+namespace {
+
+using testing_console::windows::GameConsole;
+using Console = GameConsole::Console;
+
+std::wstring repeat(const std::wstring& s, int n) {
+  std::wstring r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+// A whole game of stakes of nothing, which scores 70.
+const std::wstring kWholeGame = L"\n" + repeat(L"0 0\n6\n", 31);
+const std::wstring kFinished = L"FINITO!!!!!";
+const std::wstring kScore = L" Il tuo punteggio finale \u00e8 stato: 70";
+const std::wstring kPrompt = L"Premere INVIO per continuare...";
+const std::wstring kFirstQuestion = L"Quanti gamberi vuoi tenere all'interno?";
+const std::wstring kHint = L"Premere INVIO, Esc o q per chiudere";
+
+bool shows(GameConsole& game, int row, const std::wstring& text) {
+  return game.rows()[row] == text;
+}
+
+std::wstring inactive(const GameConsole& game) { return L"(Inactive " + game.path() + L")"; }
+
+// Waits for the first stake question, past the opening.
+void to_first_question(GameConsole& game) {
+  ASSERT_TRUE(GameConsole::eventually([&] { return shows(game, 19, kPrompt); }));
+  game.type(L"\n");
+  ASSERT_TRUE(GameConsole::eventually([&] { return shows(game, 7, kFirstQuestion); }))
+      << testing::PrintToString(game.rows());
+}
+
+// The console the game was started from is as it was once the game has gone: its
+// screen buffer with the shell's text, its size and window, its input modes, its title.
+void expect_given_back(GameConsole& game) {
+  const GameConsole::Found& found = game.found();
+  EXPECT_EQ(game.rows()[0], found.first_row);
+  EXPECT_EQ(game.title(), found.title);
+  EXPECT_EQ(game.input_mode(), found.input_mode);
+  EXPECT_EQ(game.buffer_size().X, found.buffer_size.X);
+  EXPECT_EQ(game.buffer_size().Y, found.buffer_size.Y);
+  EXPECT_EQ(game.window().Right - game.window().Left, found.window.Right - found.window.Left);
+  EXPECT_EQ(game.window().Bottom - game.window().Top, found.window.Bottom - found.window.Top);
+}
+
+TEST(ConsoleGame, OpensOnAnEightyByTwentyFiveScreenWithTheOpeningAndItsPrompt) {
+  GameConsole game(Console::shared);
+  // The cursor waits right behind the prompt.
+  ASSERT_TRUE(GameConsole::eventually([&] {
+    return shows(game, 19, kPrompt) && game.cursor().X == 31 && game.cursor().Y == 19;
+  })) << testing::PrintToString(game.rows());
+  const auto rows = game.rows();
+  EXPECT_EQ(rows[0], L"******************************************");
+  EXPECT_EQ(rows[4], L"Hai 30 turni per guadagnare pi\u00f9 soldi possibili");
+  EXPECT_EQ(rows[8], L"Parti con 1 barca che contiene e al massimo pu\u00f2 contenere 10 gamberi");
+  EXPECT_EQ(rows[10], L"Ogni gambero costa 5\u00a3 e ogni barca 100\u00a3");
+  EXPECT_TRUE(game.cursor_visible());
+  EXPECT_EQ(game.buffer_size().X, 80);
+  EXPECT_EQ(game.buffer_size().Y, 25);
+  EXPECT_EQ(game.window().Right - game.window().Left + 1, 80);
+  EXPECT_EQ(game.window().Bottom - game.window().Top + 1, 25);
+  EXPECT_EQ(game.title(), game.path());
+}
+
+// Every key of a whole game typed before the game has drawn a thing: none is lost.
+TEST(ConsoleGame, AWholeGameTypedAheadEndsOnItsScoreUnderTheInactiveTitle) {
+  GameConsole game(Console::shared);
+  game.type(kWholeGame);
+  ASSERT_TRUE(GameConsole::eventually([&] { return shows(game, 2, kScore); }))
+      << testing::PrintToString(game.rows());
+  const auto rows = game.rows();
+  EXPECT_EQ(rows[0], kFinished);
+  EXPECT_EQ(rows[1], L"");
+  EXPECT_TRUE(GameConsole::eventually([&] {
+    return game.cursor().X == static_cast<SHORT>(kScore.size()) && game.cursor().Y == 2;
+  })) << game.cursor().X
+      << "," << game.cursor().Y;
+  EXPECT_TRUE(GameConsole::eventually([&] { return game.title() == inactive(game); }))
+      << testing::PrintToString(game.title());
+  // A console shared with a shell is closed by a key, as the hint says, over the
+  // bottom row in reverse video.
+  EXPECT_EQ(game.rows()[24], kHint);
+  const WORD shown = game.attributes(24, 0);
+  const WORD screen = game.attributes(0, 0);
+  EXPECT_EQ(shown & 0x0F, (screen & 0xF0) >> 4) << std::hex << shown << " " << screen;
+  EXPECT_EQ((shown & 0xF0) >> 4, screen & 0x0F) << std::hex << shown << " " << screen;
+  EXPECT_EQ(game.exit_status(300), -1);
+  game.type(L"\n");
+  EXPECT_EQ(game.exit_status(), 0);
+  expect_given_back(game);
+}
+
+TEST(ConsoleGame, BackspaceErasesWhatWasTypedAndNothingBeforeIt) {
+  GameConsole game(Console::shared);
+  to_first_question(game);
+  const std::wstring question = game.rows()[7];
+  const struct {
+    const char* name;
+    std::wstring keys;
+    std::wstring row;
+    SHORT column;
+  } cases[] = {
+      {"two digits", L"12", L"12", 2},    {"one erased", L"\b", L"1", 1},
+      {"the last erased", L"\b", L"", 0}, {"nothing to erase", L"\b\b", L"", 0},
+      {"typed again", L"3", L"3", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.type(c.keys);
+    EXPECT_TRUE(GameConsole::eventually([&] {
+      return shows(game, 8, c.row) && game.cursor().X == c.column;
+    })) << testing::PrintToString(game.rows()[8]);
+    EXPECT_EQ(game.rows()[7], question);
+    EXPECT_EQ(game.cursor().Y, 8);
+  }
+  // 3 is the answer: the second question follows on the next row.
+  game.type(L"\n");
+  EXPECT_TRUE(GameConsole::eventually([&] {
+    return shows(game, 9, L"Quanti gamberi vuoi tenere fuori?");
+  })) << testing::PrintToString(game.rows());
+}
+
+// How a game in the console can end, and its status: the inactive state first where
+// there is one, then its closing.
+TEST(ConsoleGame, EveryWayOutHasItsStatusAndGivesTheConsoleBack) {
+  const struct {
+    const char* name;
+    std::function<void(GameConsole&)> end;
+    bool inactive;  // the inactive state comes first, closed by Enter
+    int status;
+  } cases[] = {
+      {"Ctrl+Z at a question", [](GameConsole& g) { g.ctrl_z(); }, true, 255},
+      {"Ctrl+C at a question", [](GameConsole& g) { g.ctrl_c(); }, true, 255},
+      {"Ctrl+Break at a question", [](GameConsole& g) { g.control_event(CTRL_BREAK_EVENT); }, true,
+       255},
+      {"a digit typed, then Ctrl+C",
+       [](GameConsole& g) {
+         g.type(L"4");
+         g.ctrl_c();
+       },
+       true, 255},
+      {"the console closed at a question",
+       [](GameConsole& g) { g.control_event(CTRL_CLOSE_EVENT); }, false, 255},
+      {"logging off at a question", [](GameConsole& g) { g.control_event(CTRL_LOGOFF_EVENT); },
+       false, 255},
+      {"shutting down at a question", [](GameConsole& g) { g.control_event(CTRL_SHUTDOWN_EVENT); },
+       false, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameConsole game(Console::shared);
+    to_first_question(game);
+    c.end(game);
+    if (c.inactive) {
+      EXPECT_TRUE(GameConsole::eventually([&] { return game.title() == inactive(game); }))
+          << testing::PrintToString(game.title());
+      // The screen stays as the game left it, the line being typed dropped.
+      EXPECT_EQ(game.rows()[7], kFirstQuestion);
+      EXPECT_EQ(game.rows()[24], kHint);
+      EXPECT_EQ(game.exit_status(300), -1);
+      game.type(L"\n");
+    }
+    EXPECT_EQ(game.exit_status(), c.status);
+    expect_given_back(game);
+  }
+}
+
+// Once the game is over, the console's close and the session's end the program with
+// the game's status: 0 after the final score, 255 after a break.
+TEST(ConsoleGame, ClosingTheInactiveConsoleEndsWithTheGamesStatus) {
+  const struct {
+    const char* name;
+    std::wstring keys;
+    DWORD event;
+    int status;
+  } cases[] = {
+      {"closed after the final score", kWholeGame, CTRL_CLOSE_EVENT, 0},
+      {"logged off after the final score", kWholeGame, CTRL_LOGOFF_EVENT, 0},
+      {"closed after Ctrl+C", L"\n\x03", CTRL_CLOSE_EVENT, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameConsole game(Console::shared);
+    // Ctrl+C typed before the game has the console is the console's own break.
+    ASSERT_TRUE(GameConsole::eventually([&] { return shows(game, 19, kPrompt); }));
+    for (wchar_t k : c.keys) {
+      if (k == 3) {
+        game.ctrl_c();
+      } else {
+        game.type(std::wstring(1, k));
+      }
+    }
+    ASSERT_TRUE(GameConsole::eventually([&] { return game.title() == inactive(game); }))
+        << testing::PrintToString(game.rows());
+    EXPECT_EQ(game.exit_status(300), -1);
+    game.control_event(c.event);
+    EXPECT_EQ(game.exit_status(), c.status);
+    expect_given_back(game);
+  }
+}
+
+// A console made for the game alone, as Explorer makes it: the inactive state stays
+// until the console is closed, whatever is typed, and shows no hint.
+TEST(ConsoleGame, AConsoleOfItsOwnStaysUntilItIsClosed) {
+  GameConsole game(Console::own);
+  game.type(kWholeGame);
+  ASSERT_TRUE(GameConsole::eventually([&] { return shows(game, 2, kScore); }))
+      << testing::PrintToString(game.rows());
+  ASSERT_TRUE(GameConsole::eventually([&] { return game.title() == inactive(game); }));
+  game.type(L"\nq");
+  game.key(VK_ESCAPE, 27);
+  game.ctrl_c();
+  game.ctrl_z();
+  game.control_event(CTRL_BREAK_EVENT);
+  game.control_event(CTRL_C_EVENT);
+  EXPECT_EQ(game.exit_status(500), -1);
+  EXPECT_EQ(game.rows()[24], L"");
+  EXPECT_EQ(game.rows()[2], kScore);
+  game.control_event(CTRL_CLOSE_EVENT);
+  EXPECT_EQ(game.exit_status(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+// The real gamberi.exe played through the Windows console, as a player would: a program
+// of the tests' own that is on the game's console, types with WriteConsoleInputW and
+// reads what the console shows with ReadConsoleOutputW, the cursor and the title.
+// Control events reach the game as the system sends them: a thread of its own at the
+// system's CtrlRoutine, with the event.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testing_console::windows {
+
+class GameConsole {
+ public:
+  enum class Console {
+    shared,  // the test's own, as a shell's that starts the game
+    own,     // a new one for the game, as Explorer gives it
+  };
+  // What the console is when the game starts, to compare with what it gets back.
+  struct Found {
+    std::wstring title;
+    DWORD input_mode = 0;
+    COORD buffer_size{};
+    SMALL_RECT window{};
+    std::wstring first_row;
+  };
+
+  explicit GameConsole(Console console, std::vector<std::wstring> args = {});
+  ~GameConsole();
+  GameConsole(const GameConsole&) = delete;
+  GameConsole& operator=(const GameConsole&) = delete;
+
+  // Types text: '\n' is Enter, '\b' Backspace, every other character its key.
+  void type(std::wstring_view text);
+  // One key pressed and released, with the Ctrl key held where `ctrl`.
+  void key(WORD virtual_key, wchar_t c, bool ctrl = false);
+  void ctrl_z() { key('Z', 26, true); }
+  void ctrl_c() { key('C', 3, true); }
+  // A console control event, as the system delivers it.
+  void control_event(DWORD event);
+
+  // The 25 rows of what the console shows, without their blanks at the end.
+  std::vector<std::wstring> rows();
+  COORD cursor();
+  bool cursor_visible();
+  std::wstring title();
+  COORD buffer_size();
+  SMALL_RECT window();
+  DWORD input_mode();
+  // The attributes of the cell at (row, col).
+  WORD attributes(int row, int col);
+
+  // Waits until `done` holds, polling; whether it did within `seconds`.
+  static bool eventually(const std::function<bool()>& done, int seconds = 30);
+  // The game's exit status once it has ended within `ms`; -1 while it runs.
+  int exit_status(DWORD ms = 30000);
+
+  // What the shared console was before the game.
+  const Found& found() const { return found_; }
+  // The path the game's title shows: the executable's full path.
+  const std::wstring& path() const { return path_; }
+
+ private:
+  // The console's active screen buffer, opened afresh: the game makes its own active.
+  HANDLE output();
+  CONSOLE_SCREEN_BUFFER_INFO buffer_info();
+
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+  HANDLE input_ = nullptr;
+  std::wstring path_;
+  Found found_;
+};
+
+}  // namespace testing_console::windows
