@@ -62,11 +62,12 @@ ControlEvents::ControlEvents(Waits waits) {
 }
 
 ControlEvents::~ControlEvents() {
-  // The handler of a close never returns, and the system may hold its list of
-  // handlers while it runs: the process ends with the handler in place.
-  if (!g_closing) SetConsoleCtrlHandler(handle, FALSE);
-  // A handler still running goes on with these: they stay for the life of the process.
+  // The system holds its list of handlers while one runs, so a handler still
+  // interrupting the program's I/O is let go first. The handler of a close never
+  // returns: the process ends with it in place. A handler still running goes on with
+  // the globals, which stay for the life of the process.
   SetEvent(g_gone);
+  if (!g_closing) SetConsoleCtrlHandler(handle, FALSE);
 }
 
 bool ControlEvents::closing() const { return g_closing; }

@@ -131,6 +131,43 @@ TEST(ConsoleGame, BackspaceErasesWhatWasTypedAndNothingBeforeIt) {
   })) << testing::PrintToString(game.rows());
 }
 
+// A console window smaller than the screen shows the part around the cursor: the
+// typed character brings it into view by the least move, also from where the player
+// has scrolled the window to.
+TEST(ConsoleGame, ASmallerWindowFollowsTheCursorByTheLeastMove) {
+  GameConsole game(Console::shared);
+  to_first_question(game);
+  const struct {
+    const char* name;
+    SMALL_RECT scrolled;  // where the player puts the window first
+    std::wstring keys;
+    SHORT top;
+    SHORT left;
+  } cases[] = {
+      // The answer is typed on row 9: a window of rows 1 to 5 moves down to 5 to 9.
+      {"a digit below the window", {0, 0, 19, 4}, L"1", 4, 0},
+      // 21 more characters on the row: the cursor in column 23 of the 20 shown.
+      {"digits past its right edge", {0, 4, 19, 8}, L"234567890123456789012", 4, 3},
+      // Seen from column 4 on, the cursor moves on from column 23 to 24.
+      {"after the player scrolled to the top", {3, 0, 22, 4}, L"3", 4, 4},
+      // 23 characters typed, 22 erased: the cursor back in column 2.
+      {"erased back towards the left edge", {3, 4, 22, 8}, repeat(L"\b", 22), 4, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(game.scroll_window(c.scrolled));
+    game.type(c.keys);
+    EXPECT_TRUE(GameConsole::eventually([&] {
+      const SMALL_RECT w = game.window();
+      return w.Top == c.top && w.Left == c.left;
+    })) << game.window().Top
+        << "," << game.window().Left;
+    EXPECT_EQ(game.window().Bottom - game.window().Top, 4);
+    EXPECT_EQ(game.window().Right - game.window().Left, 19);
+    EXPECT_EQ(game.rows()[7], kFirstQuestion);
+  }
+}
+
 // How a game in the console can end, and its status: the inactive state first where
 // there is one, then its closing.
 TEST(ConsoleGame, EveryWayOutHasItsStatusAndGivesTheConsoleBack) {
@@ -229,6 +266,45 @@ TEST(ConsoleGame, AConsoleOfItsOwnStaysUntilItIsClosed) {
   EXPECT_EQ(game.rows()[2], kScore);
   game.control_event(CTRL_CLOSE_EVENT);
   EXPECT_EQ(game.exit_status(), 0);
+}
+
+// Plain streams started from a console, as `gen | gamberi | log` is: the console's
+// control events end the game with 255, at once, its last line ended; the console
+// itself is left alone.
+TEST(ConsolePipes, TheConsolesControlEventsEndAGameOnPipesWith255) {
+  const struct {
+    const char* name;
+    DWORD event;
+  } cases[] = {
+      {"Ctrl+C", CTRL_C_EVENT},
+      {"Ctrl+Break", CTRL_BREAK_EVENT},
+      {"the console closed", CTRL_CLOSE_EVENT},
+      {"logging off", CTRL_LOGOFF_EVENT},
+      {"shutting down", CTRL_SHUTDOWN_EVENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameConsole game(Console::pipes);
+    // The game waits for its input, which never comes, before and after the event.
+    EXPECT_EQ(game.exit_status(500), -1);
+    game.control_event(c.event);
+    EXPECT_EQ(game.exit_status(10000), 255);
+    const std::string out = game.printed();
+    EXPECT_TRUE(out.ends_with("Premere INVIO per continuare...\n")) << out;
+    expect_given_back(game);
+  }
+}
+
+// --window from a shell: a console window of the game's own, the shell's console left
+// as it is.
+TEST(ConsoleGame, WindowOptionPlaysInAConsoleOfItsOwn) {
+  GameConsole game(Console::shared, {L"--window"});
+  EXPECT_TRUE(GameConsole::eventually([&] { return GameConsole::window_titled(game.path()); }));
+  EXPECT_EQ(game.exit_status(300), -1);
+  expect_given_back(game);
+  game.control_event(CTRL_CLOSE_EVENT);
+  EXPECT_EQ(game.exit_status(), 255);
+  expect_given_back(game);
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ struct TitledWindow {
   bool found;
 };
 
-// Whether a top-level window shows `title`: a console's window shows its title.
-bool window_titled(const std::wstring& title) {
+}  // namespace
+
+bool GameConsole::window_titled(const std::wstring& title) {
   TitledWindow search{&title, false};
   EnumWindows(
       [](HWND hwnd, LPARAM param) -> BOOL {
@@ -49,14 +50,12 @@ bool window_titled(const std::wstring& title) {
   return search.found;
 }
 
-}  // namespace
-
 GameConsole::GameConsole(Console console, std::vector<std::wstring> args)
     : path_(full_path(GAMBERI_EXE)) {
   FreeConsole();
   std::vector<std::wstring> argv{path_};
   argv.insert(argv.end(), args.begin(), args.end());
-  if (console == Console::shared) {
+  if (console != Console::own) {
     if (!AllocConsole()) std::abort();
     // Something of the shell's on its screen, to find again afterwards.
     const HANDLE out = open_device(L"CONOUT$");
@@ -67,11 +66,26 @@ GameConsole::GameConsole(Console console, std::vector<std::wstring> args)
     found_ = {title(), input_mode(), buffer_size(), window(), rows()[0]};
     const HANDLE in = open_device(L"CONIN$", true);
     const HANDLE shown = open_device(L"CONOUT$", true);
-    const Child child = start(argv, in, shown, shown);
+    if (console == Console::shared) {
+      const Child child = start(argv, in, shown, shown);
+      process_ = child.process;
+      pid_ = child.id;
+    } else {
+      // A pipe from the test that never writes, and one to it.
+      Pipe typed;
+      SetHandleInformation(typed.read, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+      SetHandleInformation(typed.write, HANDLE_FLAG_INHERIT, 0);
+      Pipe printed;
+      const Child child = start(argv, typed.read, printed.write, shown);
+      CloseHandle(typed.read);
+      CloseHandle(printed.write);
+      stdin_ = typed.write;
+      printed_ = std::make_unique<Drain>(printed.read);
+      process_ = child.process;
+      pid_ = child.id;
+    }
     CloseHandle(in);
     CloseHandle(shown);
-    process_ = child.process;
-    pid_ = child.id;
   } else {
     // The new console's first title is another than the one the game gives it, so
     // that the game's title shows when it has taken the console.
@@ -103,7 +117,18 @@ GameConsole::~GameConsole() {
     CloseHandle(process_);
   }
   if (input_ != nullptr) CloseHandle(input_);
+  if (stdin_ != nullptr) CloseHandle(stdin_);
+  if (printed_) printed_->take();
   FreeConsole();
+}
+
+std::string GameConsole::printed() {
+  if (stdin_ != nullptr) CloseHandle(stdin_);
+  stdin_ = nullptr;
+  if (!printed_) return {};
+  std::string text = printed_->take();
+  printed_.reset();
+  return text;
 }
 
 HANDLE GameConsole::output() { return open_device(L"CONOUT$"); }
@@ -202,6 +227,13 @@ std::wstring GameConsole::title() {
   wchar_t text[kLongestTitle];
   const DWORD n = GetConsoleTitleW(text, kLongestTitle);
   return std::wstring(text, n < kLongestTitle ? n : 0);
+}
+
+bool GameConsole::scroll_window(const SMALL_RECT& window) {
+  const HANDLE out = output();
+  const bool done = SetConsoleWindowInfo(out, TRUE, &window) != 0;
+  CloseHandle(out);
+  return done;
 }
 
 DWORD GameConsole::input_mode() {

@@ -10,8 +10,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "child_process.hpp"
 
 namespace testing_console::windows {
 
@@ -20,6 +23,9 @@ class GameConsole {
   enum class Console {
     shared,  // the test's own, as a shell's that starts the game
     own,     // a new one for the game, as Explorer gives it
+    // The test's own, as a shell's, with the game's input and output pipes of the
+    // test's: `gen | gamberi | log` typed in a console.
+    pipes,
   };
   // What the console is when the game starts, to compare with what it gets back.
   struct Found {
@@ -52,13 +58,20 @@ class GameConsole {
   COORD buffer_size();
   SMALL_RECT window();
   DWORD input_mode();
+  // The window's place and size in the active buffer, as the player sets it.
+  bool scroll_window(const SMALL_RECT& window);
   // The attributes of the cell at (row, col).
   WORD attributes(int row, int col);
 
+  // Whether a window on the desktop shows `title`: a console window shows its title.
+  static bool window_titled(const std::wstring& title);
   // Waits until `done` holds, polling; whether it did within `seconds`.
   static bool eventually(const std::function<bool()>& done, int seconds = 30);
   // The game's exit status once it has ended within `ms`; -1 while it runs.
   int exit_status(DWORD ms = 30000);
+
+  // Console::pipes: all the game wrote, once it has ended and closed its output.
+  std::string printed();
 
   // What the shared console was before the game.
   const Found& found() const { return found_; }
@@ -73,6 +86,8 @@ class GameConsole {
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
   HANDLE input_ = nullptr;
+  HANDLE stdin_ = nullptr;
+  std::unique_ptr<Drain> printed_;
   std::wstring path_;
   Found found_;
 };
