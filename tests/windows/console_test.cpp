@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "game_console.hpp"
@@ -304,6 +306,54 @@ TEST(ConsoleGame, WindowOptionPlaysInAConsoleOfItsOwn) {
   expect_given_back(game);
   game.control_event(CTRL_CLOSE_EVENT);
   EXPECT_EQ(game.exit_status(), 255);
+  expect_given_back(game);
+}
+
+// Plain streams with the console as standard input, as `gamberi > log` typed in cmd:
+// the console's own line editing, its lines handed over as typed, "\n" for their line
+// end, the transcript the same as from any pipe. Ctrl+Z and Enter end the input.
+TEST(ConsolePipes, TypedInTheConsoleIntoAPipeTheTranscriptIsThePipes) {
+  const std::string market_menu = "6. AVANTI.... \n \n";
+  const struct {
+    const char* name;
+    std::wstring typed;
+    int status;
+    std::string printed;  // somewhere in the output
+    std::string ends;
+  } cases[] = {
+      {"Ctrl+Z on a line of its own", L"\n\x1a\n", 255, "Premere INVIO per continuare...\n",
+       "Quanti gamberi vuoi tenere all'interno? \n"},
+      {"4 6 and Ctrl+Z on one line", L"\n4 6\x1a\n", 255, "Hai guadagnato 16 \xC2\xA3",
+       market_menu},
+      {"an erased digit", L"\n4\b1 6\n\x1a\n", 255, "Hai guadagnato 4 \xC2\xA3", market_menu},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameConsole game(Console::typed_into_pipe);
+    for (wchar_t k : c.typed) {
+      if (k == 26) {
+        game.ctrl_z();
+      } else {
+        game.type(std::wstring(1, k));
+      }
+    }
+    EXPECT_EQ(game.exit_status(), c.status);
+    const std::string out = game.printed();
+    EXPECT_NE(out.find(c.printed), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with(c.ends)) << out;
+    expect_given_back(game);
+  }
+}
+
+TEST(ConsolePipes, AWholeGameTypedInTheConsoleWritesThePipesTranscript) {
+  GameConsole game(Console::typed_into_pipe);
+  game.type(kWholeGame);
+  EXPECT_EQ(game.exit_status(), 0);
+  std::ifstream in(GAMBERI_TRANSCRIPTS "/game-of-nothing.txt", std::ios::binary);
+  std::ostringstream transcript;
+  transcript << in.rdbuf();
+  ASSERT_FALSE(transcript.str().empty());
+  EXPECT_EQ(game.printed(), transcript.str());
   expect_given_back(game);
 }
 

@@ -71,15 +71,19 @@ GameConsole::GameConsole(Console console, std::vector<std::wstring> args)
       process_ = child.process;
       pid_ = child.id;
     } else {
-      // A pipe from the test that never writes, and one to it.
-      Pipe typed;
-      SetHandleInformation(typed.read, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-      SetHandleInformation(typed.write, HANDLE_FLAG_INHERIT, 0);
       Pipe printed;
-      const Child child = start(argv, typed.read, printed.write, shown);
-      CloseHandle(typed.read);
+      HANDLE game_in = in;
+      if (console == Console::pipes) {
+        // A pipe from the test that never writes.
+        Pipe typed;
+        SetHandleInformation(typed.read, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        SetHandleInformation(typed.write, HANDLE_FLAG_INHERIT, 0);
+        game_in = typed.read;
+        stdin_ = typed.write;
+      }
+      const Child child = start(argv, game_in, printed.write, shown);
+      if (game_in != in) CloseHandle(game_in);
       CloseHandle(printed.write);
-      stdin_ = typed.write;
       printed_ = std::make_unique<Drain>(printed.read);
       process_ = child.process;
       pid_ = child.id;

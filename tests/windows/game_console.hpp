@@ -26,6 +26,9 @@ class GameConsole {
     // The test's own, as a shell's, with the game's input and output pipes of the
     // test's: `gen | gamberi | log` typed in a console.
     pipes,
+    // The test's own, as a shell's, with the game's output a pipe of the test's:
+    // `gamberi > log` typed in a console.
+    typed_into_pipe,
   };
   // What the console is when the game starts, to compare with what it gets back.
   struct Found {
@@ -70,7 +73,8 @@ class GameConsole {
   // The game's exit status once it has ended within `ms`; -1 while it runs.
   int exit_status(DWORD ms = 30000);
 
-  // Console::pipes: all the game wrote, once it has ended and closed its output.
+  // Console::pipes and typed_into_pipe: all the game wrote, once it has ended and
+  // closed its output.
   std::string printed();
 
   // What the shared console was before the game.
