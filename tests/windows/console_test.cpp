@@ -92,7 +92,7 @@ TEST(ConsoleGame, AWholeGameTypedAheadEndsOnItsScoreUnderTheInactiveTitle) {
       << testing::PrintToString(game.title());
   // A console shared with a shell is closed by a key, as the hint says, over the
   // bottom row in reverse video.
-  EXPECT_EQ(game.rows()[24], kHint);
+  EXPECT_TRUE(GameConsole::eventually([&] { return shows(game, 24, kHint); }));
   const WORD shown = game.attributes(24, 0);
   const WORD screen = game.attributes(0, 0);
   EXPECT_EQ(shown & 0x0F, (screen & 0xF0) >> 4) << std::hex << shown << " " << screen;
@@ -206,7 +206,7 @@ TEST(ConsoleGame, EveryWayOutHasItsStatusAndGivesTheConsoleBack) {
           << testing::PrintToString(game.title());
       // The screen stays as the game left it, the line being typed dropped.
       EXPECT_EQ(game.rows()[7], kFirstQuestion);
-      EXPECT_EQ(game.rows()[24], kHint);
+      EXPECT_TRUE(GameConsole::eventually([&] { return shows(game, 24, kHint); }));
       EXPECT_EQ(game.exit_status(300), -1);
       game.type(L"\n");
     }
@@ -355,6 +355,26 @@ TEST(ConsolePipes, AWholeGameTypedInTheConsoleWritesThePipesTranscript) {
   ASSERT_FALSE(transcript.str().empty());
   EXPECT_EQ(game.printed(), transcript.str());
   expect_given_back(game);
+}
+
+// Plain streams with a pipe for input and the console for output, as `type moves.txt |
+// gamberi` in cmd: the texts reach the console in its own characters, è and all.
+TEST(ConsolePipes, APipedGameShowsItsTextsInTheConsole) {
+  GameConsole game(Console::piped_into_console);
+  std::string input = "\n";
+  for (int turn = 0; turn < 31; ++turn) input += "0 0\n6\n";
+  game.feed(input);
+  EXPECT_EQ(game.exit_status(), 0);
+  // The score's line is the last one written, the cursor on the row after it.
+  const SHORT below = game.cursor().Y;
+  ASSERT_GE(below, 1);
+  const auto rows = game.rows(below - 1);
+  EXPECT_EQ(rows[0], kScore);
+  EXPECT_EQ(game.cursor().X, 0);
+  // What the shell had is written over, as by any program's output; its modes and its
+  // title are left as they were.
+  EXPECT_EQ(game.title(), game.found().title);
+  EXPECT_EQ(game.input_mode(), game.found().input_mode);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ GameConsole::GameConsole(Console console, std::vector<std::wstring> args)
     } else {
       Pipe printed;
       HANDLE game_in = in;
-      if (console == Console::pipes) {
+      if (console == Console::pipes || console == Console::piped_into_console) {
         // A pipe from the test that never writes.
         Pipe typed;
         SetHandleInformation(typed.read, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
@@ -81,7 +81,8 @@ GameConsole::GameConsole(Console console, std::vector<std::wstring> args)
         game_in = typed.read;
         stdin_ = typed.write;
       }
-      const Child child = start(argv, game_in, printed.write, shown);
+      const HANDLE game_out = console == Console::piped_into_console ? shown : printed.write;
+      const Child child = start(argv, game_in, game_out, shown);
       if (game_in != in) CloseHandle(game_in);
       CloseHandle(printed.write);
       printed_ = std::make_unique<Drain>(printed.read);
@@ -124,6 +125,16 @@ GameConsole::~GameConsole() {
   if (stdin_ != nullptr) CloseHandle(stdin_);
   if (printed_) printed_->take();
   FreeConsole();
+}
+
+void GameConsole::feed(const std::string& bytes) {
+  DWORD written = 0;
+  if (!WriteFile(stdin_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size()) {
+    std::abort();
+  }
+  CloseHandle(stdin_);
+  stdin_ = nullptr;
 }
 
 std::string GameConsole::printed() {
@@ -186,10 +197,10 @@ void GameConsole::control_event(DWORD event) {
   CloseHandle(thread);
 }
 
-std::vector<std::wstring> GameConsole::rows() {
+std::vector<std::wstring> GameConsole::rows(SHORT top) {
   const HANDLE out = output();
   std::vector<CHAR_INFO> cells(kRows * kCols);
-  SMALL_RECT region{0, 0, kCols - 1, kRows - 1};
+  SMALL_RECT region{0, top, kCols - 1, static_cast<SHORT>(top + kRows - 1)};
   std::vector<std::wstring> rows(kRows);
   if (ReadConsoleOutputW(out, cells.data(), COORD{kCols, kRows}, COORD{0, 0}, &region)) {
     for (int r = 0; r < kRows; ++r) {

@@ -29,6 +29,9 @@ class GameConsole {
     // The test's own, as a shell's, with the game's output a pipe of the test's:
     // `gamberi > log` typed in a console.
     typed_into_pipe,
+    // The test's own, as a shell's, with the game's input a pipe of the test's and its
+    // output the console: `type moves.txt | gamberi` in cmd.
+    piped_into_console,
   };
   // What the console is when the game starts, to compare with what it gets back.
   struct Found {
@@ -53,8 +56,8 @@ class GameConsole {
   // A console control event, as the system delivers it.
   void control_event(DWORD event);
 
-  // The 25 rows of what the console shows, without their blanks at the end.
-  std::vector<std::wstring> rows();
+  // 25 rows of the active buffer from `top`, without their blanks at the end.
+  std::vector<std::wstring> rows(SHORT top = 0);
   COORD cursor();
   bool cursor_visible();
   std::wstring title();
@@ -73,6 +76,9 @@ class GameConsole {
   // The game's exit status once it has ended within `ms`; -1 while it runs.
   int exit_status(DWORD ms = 30000);
 
+  // Console::pipes and piped_into_console: `bytes` for the game's input, which then
+  // ends.
+  void feed(const std::string& bytes);
   // Console::pipes and typed_into_pipe: all the game wrote, once it has ended and
   // closed its output.
   std::string printed();
