@@ -8,18 +8,16 @@
 #include <unistd.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/say.hpp"
 #include "console/stream/stream_backend.hpp"
 #include "console/windows/console_backend.hpp"
 #include "console/windows/wide_text.hpp"
 
 namespace app {
 namespace {
-
-void say(const std::string& line) { std::fprintf(stderr, "gamberi: %s\n", line.c_str()); }
 
 bool is_console(HANDLE h) {
   DWORD mode = 0;
@@ -60,20 +58,20 @@ console::Opened open_own_console() {
 
 }  // namespace
 
-std::unique_ptr<console::Backend> open_console(bool window_asked) {
+OpenedConsole open_console(bool window_asked) {
   if (window_asked) {
     console::Opened own = open_own_console();
     if (!own.backend) say("no window can be opened: " + own.why_not);
-    return std::move(own.backend);
+    return {std::move(own.backend), false};
   }
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (is_console(in) && is_console(out)) {
     console::Opened shared = console::open_console_backend(in, out, executable_path());
-    if (shared.backend) return std::move(shared.backend);
+    if (shared.backend) return {std::move(shared.backend), false};
     say("the console cannot be driven (" + shared.why_not + "); playing on plain streams");
   }
-  return console::open_stream_backend(STDIN_FILENO, STDOUT_FILENO);
+  return {console::open_stream_backend(STDIN_FILENO, STDOUT_FILENO), true};
 }
 
 }  // namespace app

@@ -1,11 +1,12 @@
 #pragma once
 
-// Runs a Windows program as a shell would, with an environment of the test's choosing,
-// and gives back both of its output streams and how it ended.
+// run_command.hpp on Windows: the program started by CreateProcessW with the standard
+// handles that Streams asks for.
 
 #include <windows.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,18 +14,6 @@
 #include "child_process.hpp"
 
 namespace testing_console {
-
-struct CommandRun {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-enum class Output {
-  captured,     // a pipe, read into CommandRun::out
-  full_device,  // a file every write to which fails: a full disk
-  no_reader,    // a pipe whose reading end is closed
-};
 
 // The test's own environment, "NAME=value" each, less the variables that begin with one
 // of `prefixes`.
@@ -43,51 +32,90 @@ inline std::vector<std::string> environment_without(
   return kept;
 }
 
+// The test's own environment less the variables that name a display.
+inline std::vector<std::string> environment_without_display() {
+  return environment_without({"DISPLAY=", "WAYLAND_DISPLAY="});
+}
+
+namespace windows {
+
+// Where one output stream goes: `pipe`'s writing end, or a file that refuses every
+// write. For no_reader, the pipe's reading end is closed (and null).
+inline HANDLE output_handle(Output output, Pipe& pipe) {
+  if (output == Output::full_device) {
+    // Wine shows Debian's /dev/full on its drive Z:: a file that refuses every write
+    // with "disk full", which no Windows has of its own.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, OPEN_EXISTING, 0, nullptr);
+  }
+  if (output == Output::no_reader) {
+    CloseHandle(pipe.read);
+    pipe.read = nullptr;
+  }
+  return pipe.write;
+}
+
+// The input, from a file that goes when it is closed, at its start.
+inline HANDLE input_handle(const char* input) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  if (input == nullptr) {
+    return CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       OPEN_EXISTING, 0, nullptr);
+  }
+  wchar_t dir[MAX_PATH];
+  wchar_t path[MAX_PATH];
+  if (GetTempPathW(MAX_PATH, dir) == 0 || GetTempFileNameW(dir, L"gam", 0, path) == 0) {
+    std::abort();
+  }
+  const HANDLE in = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (in == INVALID_HANDLE_VALUE) std::abort();
+  const std::string_view bytes(input);
+  DWORD written = 0;
+  if (!WriteFile(in, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size()) {
+    std::abort();
+  }
+  SetFilePointer(in, 0, nullptr, FILE_BEGIN);
+  return in;
+}
+
+}  // namespace windows
+
 inline CommandRun run_command(const std::vector<std::string>& argv,
-                              const std::vector<std::string>& env,
-                              Output output = Output::captured) {
+                              const std::vector<std::string>& env, Streams streams) {
   std::vector<std::wstring> wide_argv;
   for (const std::string& a : argv) wide_argv.push_back(windows::widened(a));
   std::vector<std::wstring> wide_env;
   for (const std::string& e : env) wide_env.push_back(windows::widened(e));
 
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                OPEN_EXISTING, 0, nullptr);
+  const HANDLE in = windows::input_handle(streams.input);
   windows::Pipe out;
   windows::Pipe err;
-  HANDLE child_out = out.write;
-  if (output == Output::full_device) {
-    // Wine shows Debian's /dev/full on its drive Z: a file that refuses every write
-    // with "disk full", which no Windows has of its own.
-    child_out = CreateFileW(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            &inherit, OPEN_EXISTING, 0, nullptr);
-  }
-  if (output == Output::no_reader) {
-    CloseHandle(out.read);
-    out.read = nullptr;
-  }
-  const windows::Child child = windows::start(wide_argv, in, child_out, err.write, &wide_env);
+  const HANDLE child_out = windows::output_handle(streams.out, out);
+  const HANDLE child_err = windows::output_handle(streams.err, err);
+  const windows::Child child = windows::start(wide_argv, in, child_out, child_err, &wide_env);
   CloseHandle(in);
   CloseHandle(out.write);
   CloseHandle(err.write);
   if (child_out != out.write) CloseHandle(child_out);
+  if (child_err != err.write) CloseHandle(child_err);
   CommandRun run;
   if (child.process == nullptr) {
     run.err = "cannot start " + argv[0];
-    if (out.read != nullptr) CloseHandle(out.read);
-    CloseHandle(err.read);
+    for (HANDLE h : {out.read, err.read}) {
+      if (h != nullptr) CloseHandle(h);
+    }
     return run;
   }
-  if (out.read != nullptr) {
-    windows::Drain drained_out(out.read);
-    windows::Drain drained_err(err.read);
-    run.out = drained_out.take();
-    run.err = drained_err.take();
-  } else {
-    windows::Drain drained_err(err.read);
-    run.err = drained_err.take();
-  }
+  // Both pipes at once, each on a thread of its own.
+  std::optional<windows::Drain> drained_out;
+  std::optional<windows::Drain> drained_err;
+  if (out.read != nullptr) drained_out.emplace(out.read);
+  if (err.read != nullptr) drained_err.emplace(err.read);
+  if (drained_out) run.out = drained_out->take();
+  if (drained_err) run.err = drained_err->take();
   run.status = windows::wait_for_exit(child);
   return run;
 }
