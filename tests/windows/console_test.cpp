@@ -43,17 +43,25 @@ void to_first_question(GameConsole& game) {
       << testing::PrintToString(game.rows());
 }
 
+// The console's modes and title as the game found them, once it has gone.
+void expect_modes_and_title_kept(GameConsole& game) {
+  EXPECT_EQ(game.title(), game.found().title);
+  EXPECT_EQ(game.input_mode(), game.found().input_mode);
+}
+
 // The console the game was started from is as it was once the game has gone: its
-// screen buffer with the shell's text, its size and window, its input modes, its title.
+// screen buffer with the shell's text and cursor, its size and window, its input
+// modes, its title.
 void expect_given_back(GameConsole& game) {
   const GameConsole::Found& found = game.found();
+  expect_modes_and_title_kept(game);
   EXPECT_EQ(game.rows()[0], found.first_row);
-  EXPECT_EQ(game.title(), found.title);
-  EXPECT_EQ(game.input_mode(), found.input_mode);
   EXPECT_EQ(game.buffer_size().X, found.buffer_size.X);
   EXPECT_EQ(game.buffer_size().Y, found.buffer_size.Y);
   EXPECT_EQ(game.window().Right - game.window().Left, found.window.Right - found.window.Left);
   EXPECT_EQ(game.window().Bottom - game.window().Top, found.window.Bottom - found.window.Top);
+  EXPECT_EQ(game.cursor().X, found.cursor.X);
+  EXPECT_EQ(game.cursor().Y, found.cursor.Y);
 }
 
 TEST(ConsoleGame, OpensOnAnEightyByTwentyFiveScreenWithTheOpeningAndItsPrompt) {
@@ -113,9 +121,14 @@ TEST(ConsoleGame, BackspaceErasesWhatWasTypedAndNothingBeforeIt) {
     std::wstring row;
     SHORT column;
   } cases[] = {
-      {"two digits", L"12", L"12", 2},    {"one erased", L"\b", L"1", 1},
-      {"the last erased", L"\b", L"", 0}, {"nothing to erase", L"\b\b", L"", 0},
+      {"two digits", L"12", L"12", 2},
+      {"one erased", L"\b", L"1", 1},
+      {"the last erased", L"\b", L"", 0},
+      {"nothing to erase", L"\b\b", L"", 0},
       {"typed again", L"3", L"3", 1},
+      {"\u00e8, which Windows-1252 has", L"\u00e8", L"3\u00e8", 2},
+      {"a character Windows-1252 lacks, ignored", L"\u0416", L"3\u00e8", 2},
+      {"\u00e8 erased", L"\b", L"3", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,6 +144,35 @@ TEST(ConsoleGame, BackspaceErasesWhatWasTypedAndNothingBeforeIt) {
   EXPECT_TRUE(GameConsole::eventually([&] {
     return shows(game, 9, L"Quanti gamberi vuoi tenere fuori?");
   })) << testing::PrintToString(game.rows());
+}
+
+// The console is brought up to date with the rows that changed, and those alone: a
+// cell of a row that the game has not changed since is left as it is, until a clear
+// changes every row.
+TEST(ConsoleGame, OnlyTheRowsThatChangedAreWritten) {
+  GameConsole game(Console::shared);
+  to_first_question(game);
+  const std::wstring marked = std::wstring(70, L' ') + L"X";
+  game.put(20, 70, L'X');
+  ASSERT_EQ(game.rows()[20], marked);
+  const struct {
+    const char* name;
+    std::wstring keys;
+    int row;  // where the keys show
+    std::wstring shown;
+    bool cleared;
+  } cases[] = {
+      {"an echo", L"1", 8, L"1", false},
+      {"the second question", L"\n", 9, L"Quanti gamberi vuoi tenere fuori?", false},
+      {"the clear after the stake", L"0\n", 0, L"BRUTTO TEMPO", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.type(c.keys);
+    EXPECT_TRUE(GameConsole::eventually([&] { return shows(game, c.row, c.shown); }))
+        << testing::PrintToString(game.rows());
+    EXPECT_EQ(game.rows()[20] == marked, !c.cleared) << testing::PrintToString(game.rows()[20]);
+  }
 }
 
 // A console window smaller than the screen shows the part around the cursor: the
@@ -341,7 +383,8 @@ TEST(ConsolePipes, TypedInTheConsoleIntoAPipeTheTranscriptIsThePipes) {
     const std::string out = game.printed();
     EXPECT_NE(out.find(c.printed), std::string::npos) << out;
     EXPECT_TRUE(out.ends_with(c.ends)) << out;
-    expect_given_back(game);
+    // The console echoed what was typed, as it does: its modes and title are kept.
+    expect_modes_and_title_kept(game);
   }
 }
 
@@ -354,7 +397,7 @@ TEST(ConsolePipes, AWholeGameTypedInTheConsoleWritesThePipesTranscript) {
   transcript << in.rdbuf();
   ASSERT_FALSE(transcript.str().empty());
   EXPECT_EQ(game.printed(), transcript.str());
-  expect_given_back(game);
+  expect_modes_and_title_kept(game);
 }
 
 // Plain streams with a pipe for input and the console for output, as `type moves.txt |
@@ -373,8 +416,7 @@ TEST(ConsolePipes, APipedGameShowsItsTextsInTheConsole) {
   EXPECT_EQ(game.cursor().X, 0);
   // What the shell had is written over, as by any program's output; its modes and its
   // title are left as they were.
-  EXPECT_EQ(game.title(), game.found().title);
-  EXPECT_EQ(game.input_mode(), game.found().input_mode);
+  expect_modes_and_title_kept(game);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ GameConsole::GameConsole(Console console, std::vector<std::wstring> args)
     WriteConsoleW(out, L"C:\\> gamberi", 12, &written, nullptr);
     SetConsoleTitleW(L"Prompt dei comandi");
     CloseHandle(out);
-    found_ = {title(), input_mode(), buffer_size(), window(), rows()[0]};
+    found_ = {title(), input_mode(), buffer_size(), window(), rows()[0], cursor()};
     const HANDLE in = open_device(L"CONIN$", true);
     const HANDLE shown = open_device(L"CONOUT$", true);
     if (console == Console::shared) {
@@ -242,6 +242,13 @@ std::wstring GameConsole::title() {
   wchar_t text[kLongestTitle];
   const DWORD n = GetConsoleTitleW(text, kLongestTitle);
   return std::wstring(text, n < kLongestTitle ? n : 0);
+}
+
+void GameConsole::put(SHORT row, SHORT col, wchar_t c) {
+  const HANDLE out = output();
+  DWORD written = 0;
+  WriteConsoleOutputCharacterW(out, &c, 1, COORD{col, row}, &written);
+  CloseHandle(out);
 }
 
 bool GameConsole::scroll_window(const SMALL_RECT& window) {

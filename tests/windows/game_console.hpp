@@ -40,6 +40,7 @@ class GameConsole {
     COORD buffer_size{};
     SMALL_RECT window{};
     std::wstring first_row;
+    COORD cursor{};
   };
 
   explicit GameConsole(Console console, std::vector<std::wstring> args = {});
@@ -64,6 +65,8 @@ class GameConsole {
   COORD buffer_size();
   SMALL_RECT window();
   DWORD input_mode();
+  // `c` written into a cell of the active buffer, behind the game's back.
+  void put(SHORT row, SHORT col, wchar_t c);
   // The window's place and size in the active buffer, as the player sets it.
   bool scroll_window(const SMALL_RECT& window);
   // The attributes of the cell at (row, col).
