@@ -6,11 +6,21 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace testing_console::windows {
+
+// A step of the tests' own that went wrong: what it was and the system's error, then
+// the end of the test program, which nothing can carry on from.
+[[noreturn]] inline void give_up(const char* what) {
+  std::fprintf(stderr, "test driver: %s failed (error %lu)\n", what, GetLastError());
+  std::fflush(stderr);
+  std::abort();
+}
 
 // A command line that the C runtime of the child splits back into `argv`: every
 // argument quoted, backslashes doubled only where a quote follows them.
@@ -49,7 +59,7 @@ struct Pipe {
   HANDLE write = nullptr;
   Pipe() {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    if (!CreatePipe(&read, &write, &inherit, 0)) std::abort();
+    if (!CreatePipe(&read, &write, &inherit, 0)) give_up("CreatePipe");
     SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
   }
 };

@@ -56,7 +56,7 @@ GameConsole::GameConsole(Console console, std::vector<std::wstring> args)
   std::vector<std::wstring> argv{path_};
   argv.insert(argv.end(), args.begin(), args.end());
   if (console != Console::own) {
-    if (!AllocConsole()) std::abort();
+    if (!AllocConsole()) give_up("AllocConsole");
     // Something of the shell's on its screen, to find again afterwards.
     const HANDLE out = open_device(L"CONOUT$");
     DWORD written = 0;
@@ -102,17 +102,17 @@ GameConsole::GameConsole(Console console, std::vector<std::wstring> args)
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
                         nullptr, &startup, &info)) {
-      std::abort();
+      give_up("CreateProcessW");
     }
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     pid_ = info.dwProcessId;
     // The test joins the console only once the game has taken it, so that the game
     // finds it its own.
-    if (!eventually([&] { return window_titled(path_); })) std::abort();
-    if (!AttachConsole(pid_)) std::abort();
+    if (!eventually([&] { return window_titled(path_); })) give_up("waiting for the game's title");
+    if (!AttachConsole(pid_)) give_up("AttachConsole");
   }
-  if (process_ == nullptr) std::abort();
+  if (process_ == nullptr) give_up("starting the game");
   input_ = open_device(L"CONIN$");
 }
 
@@ -131,7 +131,7 @@ void GameConsole::feed(const std::string& bytes) {
   DWORD written = 0;
   if (!WriteFile(stdin_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
       written != bytes.size()) {
-    std::abort();
+    give_up("writing the game's input");
   }
   CloseHandle(stdin_);
   stdin_ = nullptr;
@@ -169,7 +169,9 @@ void GameConsole::key(WORD virtual_key, wchar_t c, bool ctrl) {
     k.dwControlKeyState = ctrl ? LEFT_CTRL_PRESSED : 0;
   }
   DWORD written = 0;
-  if (!WriteConsoleInputW(input_, records, 2, &written) || written != 2) std::abort();
+  if (!WriteConsoleInputW(input_, records, 2, &written) || written != 2) {
+    give_up("WriteConsoleInputW");
+  }
 }
 
 void GameConsole::type(std::wstring_view text) {
@@ -190,10 +192,10 @@ void GameConsole::control_event(DWORD event) {
   const FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CtrlRoutine");
   // A routine of the thread's kind, which GetProcAddress cannot say.
   auto* routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(found));
-  if (routine == nullptr) std::abort();
+  if (routine == nullptr) give_up("finding CtrlRoutine");
   const HANDLE thread = CreateRemoteThread(
       process_, nullptr, 0, routine, reinterpret_cast<void*>(std::uintptr_t{event}), 0, nullptr);
-  if (thread == nullptr) std::abort();
+  if (thread == nullptr) give_up("CreateRemoteThread");
   CloseHandle(thread);
 }
 

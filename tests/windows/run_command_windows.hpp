@@ -66,16 +66,16 @@ inline HANDLE input_handle(const char* input) {
   wchar_t dir[MAX_PATH];
   wchar_t path[MAX_PATH];
   if (GetTempPathW(MAX_PATH, dir) == 0 || GetTempFileNameW(dir, L"gam", 0, path) == 0) {
-    std::abort();
+    give_up("naming a file for the input");
   }
   const HANDLE in = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                 CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (in == INVALID_HANDLE_VALUE) std::abort();
+  if (in == INVALID_HANDLE_VALUE) give_up("making the input's file");
   const std::string_view bytes(input);
   DWORD written = 0;
   if (!WriteFile(in, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
       written != bytes.size()) {
-    std::abort();
+    give_up("writing the input's file");
   }
   SetFilePointer(in, 0, nullptr, FILE_BEGIN);
   return in;

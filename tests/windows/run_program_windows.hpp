@@ -22,16 +22,16 @@ inline ProgramRun run_program(const std::string& input) {
   wchar_t dir[MAX_PATH];
   wchar_t path[MAX_PATH];
   if (GetTempPathW(MAX_PATH, dir) == 0 || GetTempFileNameW(dir, L"gam", 0, path) == 0) {
-    std::abort();
+    windows::give_up("naming a file for the input");
   }
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE in = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                 CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (in == INVALID_HANDLE_VALUE) std::abort();
+  if (in == INVALID_HANDLE_VALUE) windows::give_up("making the input's file");
   DWORD written = 0;
   if (!WriteFile(in, input.data(), static_cast<DWORD>(input.size()), &written, nullptr) ||
       written != input.size()) {
-    std::abort();
+    windows::give_up("writing the input's file");
   }
   SetFilePointer(in, 0, nullptr, FILE_BEGIN);
 
