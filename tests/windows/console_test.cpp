@@ -368,6 +368,9 @@ TEST(ConsolePipes, TypedInTheConsoleIntoAPipeTheTranscriptIsThePipes) {
       {"4 6 and Ctrl+Z on one line", L"\n4 6\x1a\n", 255, "Hai guadagnato 16 \xC2\xA3",
        market_menu},
       {"an erased digit", L"\n4\b1 6\n\x1a\n", 255, "Hai guadagnato 4 \xC2\xA3", market_menu},
+      // The console's own Ctrl+C, a control event: the read it ends is the game's last.
+      {"Ctrl+C at a question", L"\n\x03", 255, "Premere INVIO per continuare...\n",
+       "Quanti gamberi vuoi tenere all'interno? \n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -375,6 +378,11 @@ TEST(ConsolePipes, TypedInTheConsoleIntoAPipeTheTranscriptIsThePipes) {
     for (wchar_t k : c.typed) {
       if (k == 26) {
         game.ctrl_z();
+      } else if (k == 3) {
+        // Once the game reads the console: typed before, it would find the game without
+        // its handler.
+        EXPECT_TRUE(GameConsole::eventually([&] { return game.cursor().Y >= 1; }));
+        game.ctrl_c();
       } else {
         game.type(std::wstring(1, k));
       }

@@ -57,6 +57,9 @@ GameConsole::GameConsole(Console console, std::vector<std::wstring> args)
   argv.insert(argv.end(), args.begin(), args.end());
   if (console != Console::own) {
     if (!AllocConsole()) give_up("AllocConsole");
+    // Ctrl+C typed into the console reaches every program on it, the test's too, which
+    // is not what is tested. A handler is the process's own: the game inherits none.
+    SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
     // Something of the shell's on its screen, to find again afterwards.
     const HANDLE out = open_device(L"CONOUT$");
     DWORD written = 0;
