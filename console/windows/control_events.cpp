@@ -25,10 +25,15 @@ void interrupt_until_gone() {
   } while (WaitForSingleObject(g_gone, kInterruptEveryMs) == WAIT_TIMEOUT);
 }
 
+bool gone() { return WaitForSingleObject(g_gone, 0) == WAIT_OBJECT_0; }
+
 BOOL WINAPI handle(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+      // Once the object has gone the game is over, and the status decided: a break
+      // then changes nothing.
+      if (gone()) return TRUE;
       g_break = true;
       SetEvent(g_wake);
       interrupt_until_gone();
@@ -36,9 +41,11 @@ BOOL WINAPI handle(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      g_closing = true;
-      SetEvent(g_wake);
-      interrupt_until_gone();
+      if (!gone()) {
+        g_closing = true;
+        SetEvent(g_wake);
+        interrupt_until_gone();
+      }
       // The program's thread ends the process; returning would let the system end it
       // first, with a status of its own.
       Sleep(INFINITE);
@@ -58,16 +65,18 @@ ControlEvents::ControlEvents(Waits waits) {
   g_gone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_program_thread,
                   0, FALSE, DUPLICATE_SAME_ACCESS);
-  SetConsoleCtrlHandler(handle, TRUE);
+  static const bool installed = SetConsoleCtrlHandler(handle, TRUE);
+  (void)installed;
 }
 
 ControlEvents::~ControlEvents() {
-  // The system holds its list of handlers while one runs, so a handler still
-  // interrupting the program's I/O is let go first. The handler of a close never
-  // returns: the process ends with it in place. A handler still running goes on with
-  // the globals, which stay for the life of the process.
+  // The handler stays until the process exits, as the ending signals stay blocked
+  // elsewhere: an event that comes after the game, while the program ends, must not
+  // reach the system's own handler, which would end it with a status of its own. It
+  // also could not be removed safely: the system holds its list of handlers while one
+  // runs, and the handler of a close never returns. A handler still running goes on
+  // with the globals, which stay for the life of the process.
   SetEvent(g_gone);
-  if (!g_closing) SetConsoleCtrlHandler(handle, FALSE);
 }
 
 bool ControlEvents::closing() const { return g_closing; }

@@ -15,8 +15,9 @@ namespace console::windows {
 // the console back and ends the process itself, with 255, well within the seconds the
 // system allows.
 //
-// Only one exists at a time. Ctrl+C that the process was started to ignore stays
-// ignored: the system does not deliver it.
+// Only one exists at a time; its handler stays in place until the process exits, and
+// does nothing once the object has gone. Ctrl+C that the process was started to
+// ignore stays ignored: the system does not deliver it.
 class ControlEvents {
  public:
   enum class Waits {
