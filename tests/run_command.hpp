@@ -62,6 +62,20 @@ inline std::vector<std::string> environment_with(std::initializer_list<std::stri
   return env;
 }
 
+// In a child that fork() made: becomes argv[0] (a path, or a name looked up on PATH)
+// with `env` as its whole environment, or exits with 127 when it cannot.
+[[noreturn]] inline void exec_in_child(std::vector<std::string> argv,
+                                       std::vector<std::string> env) {
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  std::vector<char*> vars;
+  for (std::string& v : env) vars.push_back(v.data());
+  vars.push_back(nullptr);
+  execvpe(args[0], args.data(), vars.data());
+  _exit(127);
+}
+
 // Runs argv[0] (a path, or a name looked up on the test's PATH) with `env` as its whole
 // environment and standard input from /dev/null.
 inline CommandRun run_command(const std::vector<std::string>& argv,

@@ -8,6 +8,7 @@
 
 #include "window_backend.hpp"
 
+#include "console/ended_backend.hpp"
 #include "console/full_screen_console.hpp"
 #include "console/title.hpp"
 #include "cursor_blink.hpp"
@@ -182,7 +183,10 @@ class WindowBackend final : public FullScreenDevice {
 Opened open_window_backend(const std::string& title) {
   const std::string shown = title::sanitize(title);
   std::string why_not;
-  auto session = window::WindowSession::open(shown, why_not);
+  bool ended = false;
+  auto session = window::WindowSession::open(shown, why_not, ended);
+  // A signal that ends the game ends it also before the window is there.
+  if (ended) return {std::make_unique<EndedBackend>(Ending::hung_up), {}};
   if (!session) return Opened::failed(why_not);
   return {std::make_unique<FullScreenConsole>(
               std::make_unique<WindowBackend>(std::move(session), shown)),

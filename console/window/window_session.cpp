@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "font_size.hpp"
+#include "video_start.hpp"
 
 namespace console::window {
 namespace {
@@ -13,9 +14,12 @@ constexpr int kLeastCols = 10;
 
 }  // namespace
 
-std::unique_ptr<WindowSession> WindowSession::open(const std::string& title, std::string& why_not) {
+std::unique_ptr<WindowSession> WindowSession::open(const std::string& title, std::string& why_not,
+                                                   bool& ended) {
   std::unique_ptr<WindowSession> session(new WindowSession());
-  if (!session->start(title, why_not)) return nullptr;
+  const bool started = session->start(title, why_not);
+  ended = session->ended_early_;
+  if (!started) return nullptr;
   return session;
 }
 
@@ -32,10 +36,9 @@ bool WindowSession::start(const std::string& title, std::string& why_not) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "gamberi");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why_not = std::string("the window system cannot be reached: ") + SDL_GetError();
-    return false;
-  }
+  const VideoStart video = start_video(signals_, why_not);
+  ended_early_ = video == VideoStart::ended;
+  if (video != VideoStart::started) return false;
   sdl_started_ = true;
   // On X11 the surface goes to the server as it is, a shared-memory image; the
   // toolkit's other way there starts a whole OpenGL driver, threads and all, for a

@@ -20,8 +20,10 @@ namespace console::window {
 // goes. One session at a time per process: the toolkit and the signal handlers serve one.
 class WindowSession {
  public:
-  // Null, with the cause in `why_not`, when no window can be had.
-  static std::unique_ptr<WindowSession> open(const std::string& title, std::string& why_not);
+  // Null, with the cause in `why_not`, when no window can be had; null with `ended`
+  // when a signal ended the game while the window was being opened.
+  static std::unique_ptr<WindowSession> open(const std::string& title, std::string& why_not,
+                                             bool& ended);
   ~WindowSession();
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
@@ -55,6 +57,7 @@ class WindowSession {
   void fit_window(int rows, int cols);
 
   SignalWatch signals_;
+  bool ended_early_ = false;
   bool sdl_started_ = false;
   bool ttf_started_ = false;
   SDL_Window* window_ = nullptr;

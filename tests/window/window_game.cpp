@@ -15,12 +15,17 @@
 
 namespace window_test {
 
-WindowGame::WindowGame(const XServer& server, const Start& start) {
+WindowGame::WindowGame(const XServer& server, const Start& start)
+    : WindowGame({"DISPLAY=" + server.display()}, start) {}
+
+WindowGame::WindowGame(const std::vector<std::string>& display, const Start& start) {
   std::vector<std::string> argv = start.wrapper;
   argv.push_back(GAMBERI_EXE);
   argv.insert(argv.end(), start.args.begin(), start.args.end());
-  std::vector<std::string> env = testing_console::environment_without_display();
-  if (!start.no_display) env.push_back("DISPLAY=" + server.display());
+  // Nothing of the test's own session: the game finds only the display it is given.
+  std::vector<std::string> env = testing_console::environment_without(
+      {"DISPLAY=", "WAYLAND_DISPLAY=", "WAYLAND_SOCKET=", "WAYLAND_DEBUG=", "XDG_RUNTIME_DIR="});
+  if (!start.no_display) env.insert(env.end(), display.begin(), display.end());
   env.insert(env.end(), start.env.begin(), start.env.end());
 
   int in[2] = {-1, -1};
@@ -41,14 +46,7 @@ WindowGame::WindowGame(const XServer& server, const Start& start) {
     }
     dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    std::vector<char*> vars;
-    for (std::string& v : env) vars.push_back(v.data());
-    vars.push_back(nullptr);
-    execvpe(args[0], args.data(), vars.data());
-    _exit(127);
+    testing_console::exec_in_child(argv, env);
   }
   if (start.piped_input) {
     close(in[0]);

@@ -24,7 +24,7 @@ struct Start {
   std::optional<std::string> piped_input;
   // A session of its own, without a controlling terminal, as a desktop starts it.
   bool own_session = true;
-  // Besides DISPLAY, which is the test server's unless `no_display`.
+  // Besides the display's variables, which are left out where `no_display`.
   std::vector<std::string> env;
   bool no_display = false;
   // A command that runs before the game in the same process ("unshare ..."), as words.
@@ -34,6 +34,8 @@ struct Start {
 class WindowGame {
  public:
   WindowGame(const XServer& server, const Start& start);
+  // On the display that `display` names ("WAYLAND_DISPLAY=...", "XDG_RUNTIME_DIR=...").
+  WindowGame(const std::vector<std::string>& display, const Start& start);
   ~WindowGame();
   WindowGame(const WindowGame&) = delete;
   WindowGame& operator=(const WindowGame&) = delete;

@@ -1,0 +1,153 @@
+// Wayland displays that cannot take the window: a compositor without a keyboard, one
+// without ordinary windows, a socket that is not there and one that never answers. The
+// game looks before its toolkit starts, says why in one line and falls back as for any
+// window that cannot be had; it never dies of a signal, and the signals that end a game
+// end it while it looks.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "weston.hpp"
+#include "window_game.hpp"
+
+namespace {
+
+using namespace window_test;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// A Wayland socket that takes every connection and never says a word.
+class SilentSocket {
+ public:
+  explicit SilentSocket(const std::filesystem::path& path) : path_(path) {
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) ||
+        listen(listener_, 8) != 0) {
+      throw std::runtime_error("no socket at " + path.string());
+    }
+    thread_ = std::thread([this] {
+      for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0;) {
+        accepted_.push_back(fd);
+        ++connections_;
+      }
+    });
+  }
+  ~SilentSocket() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+    for (int fd : accepted_) close(fd);
+    std::filesystem::remove(path_);
+  }
+  SilentSocket(const SilentSocket&) = delete;
+  SilentSocket& operator=(const SilentSocket&) = delete;
+
+  int connections() const { return connections_; }
+
+ private:
+  std::filesystem::path path_;
+  int listener_ = -1;
+  std::vector<int> accepted_;
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+// The variables of the Wayland display `name` in `runtime_dir`; no X display.
+std::vector<std::string> wayland_display(const std::string& name,
+                                         const std::filesystem::path& runtime_dir) {
+  return {"WAYLAND_DISPLAY=" + name, "XDG_RUNTIME_DIR=" + runtime_dir.string()};
+}
+
+Start started(bool asked) {
+  Start s;
+  if (!asked) s.args.clear();
+  return s;
+}
+
+class WaylandDisplay : public ::testing::Test {
+ protected:
+  XServer server_;
+  tmux_driver::TempDir runtime_;
+};
+
+// With --window: status 2 and the one line, within a few seconds; started as the desktop
+// starts it: the same reason, and the game is handed to the desktop's terminal emulator.
+TEST_F(WaylandDisplay, ADisplayThatCannotTakeTheWindowIsRefusedInOneLine) {
+  const struct {
+    const char* name;
+    std::optional<Weston::Options> weston;  // none: a socket of the test's own, or none
+    bool silent_socket;
+    std::string reason;
+  } cases[] = {
+      {"a compositor without a seat", Weston::Options{Weston::Backend::headless}, false,
+       "the display wayland-test has no keyboard"},
+      {"a compositor without ordinary windows",
+       Weston::Options{Weston::Backend::nested, "fullscreen-shell.so"}, false,
+       "the display wayland-test offers no desktop windows (no xdg_wm_base)"},
+      {"a socket that is not there", std::nullopt, false,
+       "the display wayland-test cannot be reached"},
+      {"a socket that never answers", std::nullopt, true,
+       "the display wayland-test does not answer"},
+  };
+  for (const auto& c : cases) {
+    for (const bool asked : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (asked ? ", --window" : ", from the desktop"));
+      std::optional<Weston> weston;
+      std::optional<SilentSocket> silent;
+      std::vector<std::string> display = wayland_display("wayland-test", runtime_.path());
+      if (c.weston) {
+        weston.emplace(server_, *c.weston);
+        display = weston->environment();
+      } else if (c.silent_socket) {
+        silent.emplace(runtime_.path() / "wayland-test");
+      }
+      const auto began = Clock::now();
+      WindowGame game(display, started(asked));
+      const std::optional<int> status = game.wait_for_exit(milliseconds(8000));
+      EXPECT_LT(Clock::now() - began, milliseconds(6000));
+      const std::string err = game.err();
+      if (asked) {
+        EXPECT_EQ(status, 2) << err;
+        EXPECT_EQ(err, "gamberi: no window can be opened: " + c.reason + "\n");
+        EXPECT_EQ(game.out(), "");
+      } else {
+        // Whatever the terminal emulator makes of a desktop without an X display, the
+        // program ended by exiting, not by a signal (-1).
+        ASSERT_TRUE(status) << err;
+        EXPECT_NE(*status, -1) << err;
+        const std::string line =
+            "gamberi: no window (" + c.reason + "); playing in the desktop's terminal emulator\n";
+        EXPECT_EQ(err.substr(0, line.size()), line) << err;
+      }
+      silent.reset();
+    }
+  }
+}
+
+// The signals that end a game end it while it waits for a display that never answers,
+// with the status of a game cut short, and nothing said.
+TEST_F(WaylandDisplay, SignalsEndTheGameWhileItWaitsForTheDisplay) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    SilentSocket silent(runtime_.path() / "wayland-test");
+    WindowGame game(wayland_display("wayland-test", runtime_.path()), started(true));
+    ASSERT_TRUE(eventually([&] { return silent.connections() == 1; })) << game.err();
+    std::this_thread::sleep_for(milliseconds(100));
+    kill(game.pid(), signal);
+    EXPECT_EQ(game.wait_for_exit(milliseconds(1000)), 255) << game.err();
+    EXPECT_EQ(game.err(), "");
+    EXPECT_EQ(game.out(), "");
+  }
+}
+
+}  // namespace

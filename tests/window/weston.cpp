@@ -1,0 +1,101 @@
+#include "weston.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "../run_command.hpp"
+
+namespace window_test {
+namespace {
+
+// No panel, a plain black desktop and no animations, so that what a test reads is the
+// client's own drawing from the first frame; no key repeat, which the client would make
+// itself from its own clock for a key whose release it had not read yet.
+constexpr const char* kConfig =
+    "[core]\n"
+    "idle-time=0\n"
+    "[shell]\n"
+    "panel-position=none\n"
+    "background-color=0xff000000\n"
+    "animation=none\n"
+    "startup-animation=none\n"
+    "close-animation=none\n"
+    "focus-animation=none\n"
+    "[keyboard]\n"
+    "repeat-rate=0\n";
+
+}  // namespace
+
+Weston::Weston(const XServer& server, const Options& options) {
+  namespace fs = std::filesystem;
+  const fs::path config = runtime_.path() / "weston.ini";
+  std::ofstream(config) << kConfig;
+  std::vector<std::string> argv = {
+      "weston",
+      options.backend == Backend::nested ? "--backend=x11-backend.so"
+                                         : "--backend=headless-backend.so",
+      "--socket=" + socket_,
+      "--shell=" + options.shell,
+      "--config=" + config.string(),
+      "--log=" + (runtime_.path() / "weston.log").string(),
+      "--width=" + std::to_string(options.width),
+      "--height=" + std::to_string(options.height),
+  };
+  if (options.backend == Backend::nested) argv.push_back("--use-pixman");
+  std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_.path().string(),
+                                  "DISPLAY=" + server.display(), "PATH=/usr/bin:/bin"};
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    setsid();
+    testing_console::exec_in_child(argv, env);
+  }
+  // Weston names its socket once its back end and shell are up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(runtime_.path() / socket_)) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      throw std::runtime_error("weston did not start (is the weston package installed?): " + log());
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill();
+      throw std::runtime_error("weston did not start within 20 s: " + log());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+Weston::~Weston() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::vector<std::string> Weston::environment() const {
+  return {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + runtime_.path().string()};
+}
+
+void Weston::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+std::string Weston::log() const { return runtime_.read("weston.log"); }
+
+}  // namespace window_test
