@@ -23,7 +23,8 @@ Woke wait_for_event(DisplayLink& display, SignalWatch& signals, SDL_Event& event
     if (signals.take_interrupt()) return Woke::interrupted;
     // Events already in the toolkit's queue come first; the display is read only when
     // they are used up, so that a burst of keys waits in the connection, not in a queue
-    // that could fill.
+    // that could fill; unless the connection cannot hold them.
+    if (!display.holds_unread_events()) SDL_PumpEvents();
     if (take(event)) return Woke::event;
     if (display.lost()) return Woke::display_lost;
     SDL_PumpEvents();

@@ -40,6 +40,10 @@ class WindowSession {
     return wait_for_event(*display_, signals_, event, timeout_ms);
   }
   void forget_interrupt() { signals_.forget_interrupt(); }
+  // Whether the toolkit's queue holds events, which the next wait returns at once.
+  bool events_queued() const {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  }
 
   // The font at another size: the window takes the size that shows as many cells as it
   // shows now; as it was where the font cannot have that size.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -16,35 +17,40 @@
 namespace window_test {
 namespace {
 
-// No panel, a plain black desktop and no animations, so that what a test reads is the
+// No panel, a plain desktop and no animations, so that what a test reads is the
 // client's own drawing from the first frame; no key repeat, which the client would make
 // itself from its own clock for a key whose release it had not read yet.
-constexpr const char* kConfig =
-    "[core]\n"
-    "idle-time=0\n"
-    "[shell]\n"
-    "panel-position=none\n"
-    "background-color=0xff000000\n"
-    "animation=none\n"
-    "startup-animation=none\n"
-    "close-animation=none\n"
-    "focus-animation=none\n"
-    "[keyboard]\n"
-    "repeat-rate=0\n";
+std::string config() {
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "0xff%06x", Weston::kDesktopColour);
+  return std::string("[core]\n") +
+         "idle-time=0\n"
+         "[shell]\n"
+         "panel-position=none\n"
+         "background-color=" +
+         colour +
+         "\n"
+         "animation=none\n"
+         "startup-animation=none\n"
+         "close-animation=none\n"
+         "focus-animation=none\n"
+         "[keyboard]\n"
+         "repeat-rate=0\n";
+}
 
 }  // namespace
 
 Weston::Weston(const XServer& server, const Options& options) {
   namespace fs = std::filesystem;
-  const fs::path config = runtime_.path() / "weston.ini";
-  std::ofstream(config) << kConfig;
+  const fs::path config_file = runtime_.path() / "weston.ini";
+  std::ofstream(config_file) << config();
   std::vector<std::string> argv = {
       "weston",
       options.backend == Backend::nested ? "--backend=x11-backend.so"
                                          : "--backend=headless-backend.so",
       "--socket=" + socket_,
       "--shell=" + options.shell,
-      "--config=" + config.string(),
+      "--config=" + config_file.string(),
       "--log=" + (runtime_.path() / "weston.log").string(),
       "--width=" + std::to_string(options.width),
       "--height=" + std::to_string(options.height),

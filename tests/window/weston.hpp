@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace window_test {
 class Weston {
  public:
   enum class Backend { nested, headless };
+
+  // The desktop behind the windows: plain black, no panel.
+  static constexpr std::uint32_t kDesktopColour = 0x000000;
 
   struct Options {
     Backend backend = Backend::nested;

@@ -12,6 +12,7 @@
 
 #include "../run_command.hpp"
 #include "process_facts.hpp"
+#include "x11_window.hpp"
 
 namespace window_test {
 
@@ -20,7 +21,7 @@ WindowGame::WindowGame(const XServer& server, const Start& start)
 
 WindowGame::WindowGame(const std::vector<std::string>& display, const Start& start) {
   std::vector<std::string> argv = start.wrapper;
-  argv.push_back(GAMBERI_EXE);
+  argv.push_back(start.executable);
   argv.insert(argv.end(), start.args.begin(), start.args.end());
   // Nothing of the test's own session: the game finds only the display it is given.
   std::vector<std::string> env = testing_console::environment_without(
@@ -83,8 +84,33 @@ std::optional<int> WindowGame::wait_for_exit(std::chrono::milliseconds wait) {
 
 bool WindowGame::running() { return !wait_for_exit(std::chrono::milliseconds(0)); }
 
+namespace {
+
+// A line of the Wayland library's protocol log (WAYLAND_DEBUG): "[1234.567] ...".
+bool is_protocol_line(std::string_view line) {
+  const std::size_t close = line.find(']');
+  return line.starts_with('[') && close != std::string_view::npos &&
+         line.substr(1, close - 1).find_first_not_of(" 0123456789.") == std::string_view::npos;
+}
+
+// The lines of `text` that are the protocol log's, or those that are not.
+std::string lines_that_are_protocol(const std::string& text, bool protocol) {
+  std::string out;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end == std::string_view::npos ? end : end + 1);
+    if (is_protocol_line(line) == protocol) out += line;
+    rest.remove_prefix(line.size());
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string WindowGame::out() const { return dir_.read("out"); }
-std::string WindowGame::err() const { return dir_.read("err"); }
+std::string WindowGame::err() const { return lines_that_are_protocol(dir_.read("err"), false); }
+std::string WindowGame::protocol() const { return lines_that_are_protocol(dir_.read("err"), true); }
 
 long WindowGame::cpu_ticks() const {
   const auto s = process_facts::stat(pid_);
@@ -111,9 +137,15 @@ void type_input(XClient& x, const std::string& input) {
 void expect_cells(XClient& x, WindowId w, const CellReader& cells,
                   const std::vector<std::string>& expected, int rows, int cols,
                   std::optional<Cell> cursor) {
+  X11Window window(x, w);
+  expect_cells(window, cells, expected, rows, cols, cursor);
+}
+
+void expect_cells(GameWindow& w, const CellReader& cells, const std::vector<std::string>& expected,
+                  int rows, int cols, std::optional<Cell> cursor) {
   std::string differences;
   const bool same = eventually([&] {
-    differences = cells.differences(x.image(w), expected, rows, cols, cursor);
+    differences = cells.differences(w.image(), expected, rows, cols, cursor);
     return differences.empty();
   });
   EXPECT_TRUE(same) << differences;
@@ -130,7 +162,7 @@ void expect_cells(XClient& x, WindowId w, const CellReader& cells,
   std::optional<int> seen;
   eventually(
       [&] {
-        seen = cells.underline_rows(x.image(w), *cursor, under);
+        seen = cells.underline_rows(w.image(), *cursor, under);
         if (seen && *seen >= 2 && *seen <= cells.cell_height() / 4) lit = true;
         if (seen && *seen == 0) dark = true;
         return lit && dark;

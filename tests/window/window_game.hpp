@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cell_reader.hpp"
+#include "game_window.hpp"
 #include "tmux_driver.hpp"
 #include "x_client.hpp"
 #include "x_server.hpp"
@@ -19,6 +20,8 @@ namespace window_test {
 
 // How a game is started.
 struct Start {
+  // The program: the game as built, or a copy of it elsewhere.
+  std::string executable = GAMBERI_EXE;
   std::vector<std::string> args = {"--window"};
   // Standard input: /dev/null, or a pipe that holds this text and then ends.
   std::optional<std::string> piped_input;
@@ -45,7 +48,10 @@ class WindowGame {
   std::optional<int> wait_for_exit(std::chrono::milliseconds wait = std::chrono::seconds(10));
   bool running();
   std::string out() const;  // what it wrote to standard output
-  std::string err() const;  // and to standard error
+  // What it wrote to standard error, less the Wayland library's protocol log...
+  std::string err() const;
+  // ...which is this (WAYLAND_DEBUG=client), line by line.
+  std::string protocol() const;
   // CPU time used so far, in clock ticks.
   long cpu_ticks() const;
 
@@ -58,6 +64,9 @@ class WindowGame {
 // Polls the window until its cells show `expected` (the rows of the view, from its top
 // left cell) and, if `cursor` is given, the cursor's underline blinks there; fails the
 // test with what it shows otherwise.
+void expect_cells(GameWindow& w, const CellReader& cells, const std::vector<std::string>& expected,
+                  int rows = 25, int cols = 80, std::optional<Cell> cursor = std::nullopt);
+// The same for a window on the test's X server.
 void expect_cells(XClient& x, WindowId w, const CellReader& cells,
                   const std::vector<std::string>& expected, int rows = 25, int cols = 80,
                   std::optional<Cell> cursor = std::nullopt);

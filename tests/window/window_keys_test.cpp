@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard_owner.hpp"
+#include "desktop.hpp"
 #include "game_screens.hpp"
 #include "window_game.hpp"
 
@@ -13,17 +14,68 @@ namespace {
 using namespace game_screens;
 using namespace window_test;
 
-class WindowKeys : public ::testing::Test {
+// The same on either window system, typed into the X server either way.
+class WindowKeys : public ::testing::TestWithParam<WindowSystem> {
  protected:
-  WindowId start() {
-    // The characters the server's keyboard lacks get keys before the game reads the map.
-    x_.map_keys(U"\u00e8\u20ac\u0416");
-    game_.emplace(server_, Start{});
-    return open_window(x_, *game_);
+  WindowGame& start() {
+    game_.emplace(desktop_.display(), Start{});
+    window_ = desktop_.open_window(*game_);
+    return *game_;
   }
   // Past the opening screen, to the first stake question, whose answer goes on row 9.
+  void to_first_question() {
+    start();
+    x_.key("Return");
+    expect_cells(*window_, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+  }
+
+  // The characters the server's keyboard lacks get keys before the game reads the map.
+  Desktop desktop_{GetParam(), U"\u00e8\u20ac\u0416"};
+  XClient& x_ = desktop_.x();
+  CellReader cells_;
+  std::optional<WindowGame> game_;
+  std::unique_ptr<GameWindow> window_;
+};
+
+INSTANTIATE_TEST_SUITE_P(, WindowKeys, ::testing::Values(WindowSystem::x11, WindowSystem::wayland),
+                         [](const auto& info) { return name_of(info.param); });
+
+TEST_P(WindowKeys, BackspaceAndCharactersTheConsoleHasOrLacks) {
+  to_first_question();
+  x_.type("12");
+  x_.key("BackSpace");
+  expect_cells(*window_, cells_, stake(1, 10, 0, 30) + Rows{"1"}, 25, 80, Cell{8, 1});
+  x_.key("BackSpace");
+  x_.key("BackSpace");  // nothing left to erase: nothing happens
+  expect_cells(*window_, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+  if (desktop_.types_mapped_keys()) {
+    x_.type("\u0416");  // Cyrillic: Windows-1252 has no such character
+    x_.type("\u20ac\u00e8");
+    expect_cells(*window_, cells_, stake(1, 10, 0, 30) + Rows{"\u20ac\u00e8"}, 25, 80, Cell{8, 2});
+    x_.key("BackSpace");
+    x_.key("BackSpace");
+  }
+  x_.type("0 0");
+  x_.key("KP_Enter");
+  expect_cells(*window_, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
+}
+
+// A line typed while the game shows the opening screen answers both stake questions.
+TEST_P(WindowKeys, TypedAheadAnswersBothStakeQuestions) {
+  start();
+  x_.key("Return");
+  x_.type("3 4");
+  x_.key("Return");
+  expect_cells(*window_, cells_, weather_bad(4, 12) + market(1, 6, 12, 30), 25, 80, Cell{23, 0});
+}
+
+// Ctrl+V and Shift+Insert type the clipboard: of 600 characters, 511 make the line.
+// Pasting on X11: the clipboard's owner is an X client.
+class WindowPaste : public ::testing::Test {
+ protected:
   WindowId to_first_question() {
-    const WindowId w = start();
+    game_.emplace(server_, Start{});
+    const WindowId w = open_window(x_, *game_);
     x_.key("Return");
     expect_cells(x_, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
     return w;
@@ -35,34 +87,7 @@ class WindowKeys : public ::testing::Test {
   std::optional<WindowGame> game_;
 };
 
-TEST_F(WindowKeys, BackspaceAndCharactersTheConsoleHasOrLacks) {
-  const WindowId w = to_first_question();
-  x_.type("12");
-  x_.key("BackSpace");
-  expect_cells(x_, w, cells_, stake(1, 10, 0, 30) + Rows{"1"}, 25, 80, Cell{8, 1});
-  x_.key("BackSpace");
-  x_.key("BackSpace");  // nothing left to erase: nothing happens
-  x_.type("\u0416");    // Cyrillic: Windows-1252 has no such character
-  x_.type("\u20ac\u00e8");
-  expect_cells(x_, w, cells_, stake(1, 10, 0, 30) + Rows{"\u20ac\u00e8"}, 25, 80, Cell{8, 2});
-  x_.key("BackSpace");
-  x_.key("BackSpace");
-  x_.type("0 0");
-  x_.key("KP_Enter");
-  expect_cells(x_, w, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
-}
-
-// A line typed while the game shows the opening screen answers both stake questions.
-TEST_F(WindowKeys, TypedAheadAnswersBothStakeQuestions) {
-  const WindowId w = start();
-  x_.key("Return");
-  x_.type("3 4");
-  x_.key("Return");
-  expect_cells(x_, w, cells_, weather_bad(4, 12) + market(1, 6, 12, 30), 25, 80, Cell{23, 0});
-}
-
-// Ctrl+V and Shift+Insert type the clipboard: of 600 characters, 511 make the line.
-TEST_F(WindowKeys, PasteTypesTheClipboardUpToTheLinesLength) {
+TEST_F(WindowPaste, PasteTypesTheClipboardUpToTheLinesLength) {
   const struct {
     const char* name;
     const char* key;
@@ -89,7 +114,7 @@ TEST_F(WindowKeys, PasteTypesTheClipboardUpToTheLinesLength) {
 
 // Line ends in the clipboard are Enter (CR LF one of them, a lone CR another), and its
 // tabs are ignored as typed ones are.
-TEST_F(WindowKeys, PastedLinesAnswerQuestionsInTurn) {
+TEST_F(WindowPaste, PastedLinesAnswerQuestionsInTurn) {
   const WindowId w = to_first_question();
   ClipboardOwner clipboard(server_.display(), "0\t 0\r\n6\r0 0");
   x_.key("v", true);
@@ -100,8 +125,8 @@ TEST_F(WindowKeys, PastedLinesAnswerQuestionsInTurn) {
 // Every key of a whole game sent at once, 2047 of them without a pause, each one
 // needed: the stakes are typed with a digit erased again and again, and a lost digit,
 // erase or Enter would change the stakes, and with them the score.
-TEST_F(WindowKeys, NoKeyIsLostInAFlood) {
-  const WindowId w = start();
+TEST_P(WindowKeys, NoKeyIsLostInAFlood) {
+  start();
   std::vector<std::string> keys = {"Return"};
   const auto answer = [&](const std::string& digit) {
     keys.push_back(digit);
@@ -114,8 +139,8 @@ TEST_F(WindowKeys, NoKeyIsLostInAFlood) {
     keys.insert(keys.end(), {"Return", "6", "Return"});
   }
   ASSERT_EQ(keys.size(), 2047u);
-  for (const std::string& k : keys) x_.key(k);
-  expect_cells(x_, w, cells_, end_screen(70), 25, 80, Cell{2, 36});
+  desktop_.press_at_once(*game_, keys);
+  expect_cells(*window_, cells_, end_screen(70), 25, 80, Cell{2, 36});
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // What the window shows: every cell of the game's screens against the font drawn by the
-// test, the cursor, the title during the game and after, the window's size and scale.
+// test, the cursor, the title during the game and after, on X11 and on Wayland; the
+// window's size and scale on X11.
 
 #include <gtest/gtest.h>
 
+#include "desktop.hpp"
 #include "game_screens.hpp"
 #include "window_game.hpp"
 
@@ -15,7 +17,47 @@ Size window_of_cells(const CellReader& cells, int rows = 25, int cols = 80) {
   return {cols * cells.cell_width(), rows * cells.cell_height()};
 }
 
-class WindowScreen : public ::testing::Test {
+// The same on either window system: the window read back as the desktop shows it.
+class WindowScreen : public ::testing::TestWithParam<WindowSystem> {
+ protected:
+  Desktop desktop_{GetParam()};
+  CellReader cells_;
+};
+
+INSTANTIATE_TEST_SUITE_P(, WindowScreen,
+                         ::testing::Values(WindowSystem::x11, WindowSystem::wayland),
+                         [](const auto& info) { return name_of(info.param); });
+
+TEST_P(WindowScreen, OpeningScreenEveryCellAndTheCursor) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  expect_cells(*w, cells_, opening(), 25, 80, Cell{19, 31});
+  EXPECT_EQ(w->title(), running_title());
+  EXPECT_EQ(w->app_id(), "gamberi");
+  EXPECT_EQ(game.err(), "");
+}
+
+TEST_P(WindowScreen, MarketScreenEveryCell) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  desktop_.x().key("Return");
+  expect_cells(*w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+  desktop_.x().type("0 0");
+  desktop_.x().key("Return");
+  expect_cells(*w, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
+}
+
+TEST_P(WindowScreen, EndScreenUnderTheInactiveTitle) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  // The whole game typed ahead: keys wait until a read takes them.
+  type_input(desktop_.x(), whole_game_input());
+  // The cursor stays right behind the score, and blinks there.
+  expect_cells(*w, cells_, end_screen(70), 25, 80, Cell{2, 36});
+  EXPECT_TRUE(eventually([&] { return w->title() == inactive_title(); })) << w->title();
+}
+
+class WindowScreenX11 : public ::testing::Test {
  protected:
   WindowId open(const WindowGame& game) { return open_window(x_, game); }
 
@@ -24,37 +66,15 @@ class WindowScreen : public ::testing::Test {
   CellReader cells_;
 };
 
-TEST_F(WindowScreen, OpeningScreenEveryCellAndTheCursor) {
+TEST_F(WindowScreenX11, OpensAt80x25Cells) {
   WindowGame game(server_, {});
   const WindowId w = open(game);
   EXPECT_EQ(x_.size(w), window_of_cells(cells_));
   expect_cells(x_, w, cells_, opening(), 25, 80, Cell{19, 31});
-  EXPECT_EQ(x_.title(w), running_title());
-  EXPECT_EQ(x_.wm_class(w), "gamberi");
-}
-
-TEST_F(WindowScreen, MarketScreenEveryCell) {
-  WindowGame game(server_, {});
-  const WindowId w = open(game);
-  x_.key("Return");
-  expect_cells(x_, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
-  x_.type("0 0");
-  x_.key("Return");
-  expect_cells(x_, w, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
-}
-
-TEST_F(WindowScreen, EndScreenUnderTheInactiveTitle) {
-  WindowGame game(server_, {});
-  const WindowId w = open(game);
-  // The whole game typed ahead: keys wait until a read takes them.
-  type_input(x_, whole_game_input());
-  // The cursor stays right behind the score, and blinks there.
-  expect_cells(x_, w, cells_, end_screen(70), 25, 80, Cell{2, 36});
-  EXPECT_TRUE(eventually([&] { return x_.title(w) == inactive_title(); })) << x_.title(w);
 }
 
 // The window opens at 80x25 cells and may not grow beyond that.
-TEST_F(WindowScreen, NoLargerThanTheScreen) {
+TEST_F(WindowScreenX11, NoLargerThanTheScreen) {
   WindowGame game(server_, {});
   const WindowId w = open(game);
   const SizeHints hints = x_.size_hints(w);
@@ -77,7 +97,7 @@ TEST(WindowScale, FontFollowsTheDesktopsScale) {
 
 // Ctrl+plus and Ctrl+minus change the font a step and the window with it; Ctrl+0 goes
 // back to the usual size.
-TEST_F(WindowScreen, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
+TEST_F(WindowScreenX11, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
   WindowGame game(server_, {});
   const WindowId w = open(game);
   expect_cells(x_, w, cells_, opening(), 25, 80, Cell{19, 31});

@@ -38,22 +38,43 @@ std::vector<unsigned char> property(Display* d, Window w, const char* name, Atom
   return out;
 }
 
-std::vector<Window> top_level_windows(Display* d) {
+std::vector<Window> children_of(Display* d, Window w) {
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int n = 0;
   std::vector<Window> out;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n) != 0) {
-    out.assign(children, children + n);
-  }
+  if (XQueryTree(d, w, &root, &parent, &children, &n) != 0) out.assign(children, children + n);
   if (children != nullptr) XFree(children);
+  return out;
+}
+
+// The root's children and, under a window manager, the clients in its frames, which are
+// a level or two further down.
+std::vector<Window> top_level_windows(Display* d) {
+  std::vector<Window> out;
+  std::vector<Window> level = {DefaultRootWindow(d)};
+  for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+    std::vector<Window> next;
+    for (Window w : level) {
+      for (Window child : children_of(d, w)) next.push_back(child);
+    }
+    out.insert(out.end(), next.begin(), next.end());
+    level = std::move(next);
+  }
   return out;
 }
 
 bool mapped(Display* d, Window w) {
   XWindowAttributes a;
   return XGetWindowAttributes(d, w, &a) != 0 && a.map_state == IsViewable;
+}
+
+std::string class_of(Display* d, Window w) {
+  const auto data = property(d, w, "WM_CLASS", XA_STRING);
+  const std::string both(data.begin(), data.end());
+  const std::size_t nul = both.find('\0');
+  return nul == std::string::npos ? "" : std::string(both.c_str() + nul + 1);
 }
 
 std::optional<Window> window_of(Display* d, pid_t pid) {
@@ -67,7 +88,24 @@ std::optional<Window> window_of(Display* d, pid_t pid) {
   return std::nullopt;
 }
 
+std::optional<Window> window_of_class(Display* d, const std::string& name) {
+  for (Window w : top_level_windows(d)) {
+    if (class_of(d, w) == name && mapped(d, w)) return w;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+Image Image::crop(int x, int y, int w, int h) const {
+  Image part{w, h, {}};
+  part.pixels.reserve(static_cast<std::size_t>(w) * h);
+  for (int row = y; row < y + h; ++row) {
+    const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(row) * width + x;
+    part.pixels.insert(part.pixels.end(), from, from + w);
+  }
+  return part;
+}
 
 XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
   if (display_ == nullptr) throw std::runtime_error("cannot connect to X display " + display);
@@ -83,9 +121,19 @@ XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_s
 XClient::~XClient() { XCloseDisplay(display_); }
 
 std::optional<WindowId> XClient::wait_for_window(pid_t pid, std::chrono::milliseconds wait) {
+  return wait_for([&] { return window_of(display_, pid); }, wait);
+}
+
+std::optional<WindowId> XClient::wait_for_class(const std::string& name,
+                                                std::chrono::milliseconds wait) {
+  return wait_for([&] { return window_of_class(display_, name); }, wait);
+}
+
+std::optional<WindowId> XClient::wait_for(const std::function<std::optional<WindowId>()>& find,
+                                          std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (const auto w = window_of(display_, pid)) {
+    if (const auto w = find()) {
       XSetInputFocus(display_, *w, RevertToParent, CurrentTime);
       XSync(display_, False);
       return *w;
@@ -103,11 +151,26 @@ std::string XClient::title(WindowId w) {
   return std::string(data.begin(), data.end());
 }
 
-std::string XClient::wm_class(WindowId w) {
-  const auto data = property(display_, w, "WM_CLASS", XA_STRING);
-  const std::string both(data.begin(), data.end());
-  const std::size_t nul = both.find('\0');
-  return nul == std::string::npos ? "" : std::string(both.c_str() + nul + 1);
+std::string XClient::wm_class(WindowId w) { return class_of(display_, w); }
+
+std::vector<std::uint32_t> XClient::icon(WindowId w) {
+  // Xlib hands format-32 properties over as longs, whatever their size.
+  const auto data = property(display_, w, "_NET_WM_ICON", XA_CARDINAL);
+  std::vector<std::uint32_t> out(data.size() / sizeof(long));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    long value = 0;
+    std::memcpy(&value, data.data() + i * sizeof(long), sizeof value);
+    out[i] = static_cast<std::uint32_t>(value);
+  }
+  return out;
+}
+
+Point XClient::position(WindowId w) {
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return {x, y};
 }
 
 Image XClient::image(WindowId w) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "x_client.hpp"
+
+// The game's window as the player sees it, whichever window system it is on: what it
+// shows, its title and the name it gives the desktop, and the desktop's close.
+namespace window_test {
+
+class GameWindow {
+ public:
+  virtual ~GameWindow() = default;
+  // What the window's client area shows, the game's own drawing.
+  virtual Image image() = 0;
+  virtual std::string title() = 0;
+  // The name by which the desktop finds its entry, and with it the icon: X11's
+  // WM_CLASS, the app id of a Wayland window.
+  virtual std::string app_id() = 0;
+  // As the desktop's close button closes it.
+  virtual void close() = 0;
+};
+
+}  // namespace window_test

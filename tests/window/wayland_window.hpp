@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+
+#include "cell_reader.hpp"
+#include "game_window.hpp"
+
+// A Wayland client's window inside weston's X window. Wayland tells no client where
+// its window is, so the test finds it in the pixels: where the game's drawing shows.
+// What the client says to the compositor (its title, its app id) is read from its own
+// protocol log (WAYLAND_DEBUG); the close is a click on the close button that the
+// window's decoration draws in its title bar.
+namespace window_test {
+
+class WaylandWindow final : public GameWindow {
+ public:
+  // The window of `size` pixels at `at` in the compositor's window; `protocol` gives
+  // the client's protocol log so far.
+  WaylandWindow(XClient& x, WindowId compositor, Point at, Size size,
+                std::function<std::string()> protocol);
+
+  Image image() override;
+  std::string title() override { return last_string_of("set_title"); }
+  std::string app_id() override { return last_string_of("set_app_id"); }
+  void close() override;
+
+  // The title bar above the window, as wide as the window: the rows, from the top of
+  // the compositor's window down, whose pixels at the bar's left end have the colour of
+  // the row just above the window. Empty when nothing is drawn there.
+  Image title_bar();
+  // The middle of the close button: the rightmost pixel, across the bar's middle row,
+  // that differs from the bar; nullopt when the bar has none.
+  std::optional<Point> close_button();
+
+ private:
+  std::string last_string_of(const std::string& request);
+
+  XClient& x_;
+  WindowId compositor_;
+  Point at_;
+  Size size_;
+  std::function<std::string()> protocol_;
+};
+
+}  // namespace window_test
