@@ -76,6 +76,20 @@ inline std::vector<std::string> environment_with(std::initializer_list<std::stri
   _exit(127);
 }
 
+// Starts a server the test needs (a compositor, a window manager) in a session of its
+// own, with /dev/null for its standard streams; returns its pid.
+inline pid_t start_quietly(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& env) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int devnull = open("/dev/null", O_RDWR);
+  dup2(devnull, 0);
+  dup2(devnull, 1);
+  dup2(devnull, 2);
+  setsid();
+  exec_in_child(argv, env);
+}
+
 // Runs argv[0] (a path, or a name looked up on the test's PATH) with `env` as its whole
 // environment and standard input from /dev/null.
 inline CommandRun run_command(const std::vector<std::string>& argv,

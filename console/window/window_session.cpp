@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "desktop_identity.hpp"
 #include "font_size.hpp"
 #include "video_start.hpp"
 
@@ -35,7 +36,7 @@ bool WindowSession::start(const std::string& title, std::string& why_not) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_APP_NAME, "gamberi");
+  name_windows_after_the_desktop_entry();
   const VideoStart video = start_video(signals_, why_not);
   ended_early_ = video == VideoStart::ended;
   if (video != VideoStart::started) return false;
@@ -66,6 +67,7 @@ bool WindowSession::start(const std::string& title, std::string& why_not) {
     why_not = std::string("the window system refuses a window: ") + SDL_GetError();
     return false;
   }
+  show_icon(window_);
   display_ = DisplayLink::of(window_, why_not);
   if (!display_) return false;
   usual_pixels_ = font_size::for_dpi(display_->xft_dpi());
@@ -74,6 +76,9 @@ bool WindowSession::start(const std::string& title, std::string& why_not) {
     return false;
   }
   fit_window(Screen::kRows, Screen::kCols);
+  // The toolkit placed the window centred at the size it was made with; at the size it
+  // has now, so that a window grown for a scaled desktop still lies on the screen.
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
   if (surface() == nullptr) {

@@ -24,6 +24,9 @@ class WaylandWindow final : public GameWindow {
   std::string app_id() override { return last_string_of("set_app_id"); }
   void close() override;
 
+  // Where the window's top left corner is in the compositor's window.
+  Point at() const { return at_; }
+
   // The title bar above the window, as wide as the window: the rows, from the top of
   // the compositor's window down, whose pixels at the bar's left end have the colour of
   // the row just above the window. Empty when nothing is drawn there.

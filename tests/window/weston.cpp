@@ -58,16 +58,8 @@ Weston::Weston(const XServer& server, const Options& options) {
   if (options.backend == Backend::nested) argv.push_back("--use-pixman");
   std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_.path().string(),
                                   "DISPLAY=" + server.display(), "PATH=/usr/bin:/bin"};
-  pid_ = fork();
+  pid_ = testing_console::start_quietly(argv, env);
   if (pid_ < 0) throw std::runtime_error("fork");
-  if (pid_ == 0) {
-    const int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, 0);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    setsid();
-    testing_console::exec_in_child(argv, env);
-  }
   // Weston names its socket once its back end and shell are up.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!fs::exists(runtime_.path() / socket_)) {

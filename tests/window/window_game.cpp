@@ -117,6 +117,15 @@ long WindowGame::cpu_ticks() const {
   return s ? s->cpu_ticks : -1;
 }
 
+std::string copy_of_the_game(const std::filesystem::path& dir, const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path built(GAMBERI_EXE);
+  fs::copy_file(built, dir / name, fs::copy_options::overwrite_existing);
+  fs::copy_file(built.parent_path() / "gamberi-window.so", dir / "gamberi-window.so",
+                fs::copy_options::overwrite_existing);
+  return (dir / name).string();
+}
+
 WindowId open_window(XClient& x, const WindowGame& game, std::chrono::milliseconds wait) {
   const auto w = x.wait_for_window(game.pid(), wait);
   if (!w) throw std::runtime_error("no window: " + game.err());

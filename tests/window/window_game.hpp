@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,6 +61,10 @@ class WindowGame {
   std::optional<int> status_;
   tmux_driver::TempDir dir_;
 };
+
+// A copy of the game as built, named `name` in `dir`, with its window module beside it
+// where it looks for it: a game whose path, and so whose title, the test chooses.
+std::string copy_of_the_game(const std::filesystem::path& dir, const std::string& name);
 
 // Polls the window until its cells show `expected` (the rows of the view, from its top
 // left cell) and, if `cursor` is given, the cursor's underline blinks there; fails the
