@@ -150,4 +150,39 @@ TEST_F(WaylandDisplay, SignalsEndTheGameWhileItWaitsForTheDisplay) {
   }
 }
 
+
+// SDL_VIDEODRIVER names the drivers to try, in order, also where DISPLAY is set: a
+// Wayland display named there is looked at first too, and the next driver taken when
+// it cannot take the window.
+TEST_F(WaylandDisplay, DriversNamedBySdlVideoDriverInTheirOrder) {
+  constexpr int kOpens = -2;
+  XClient x(server_.display());
+  const struct {
+    const char* name;
+    const char* drivers;
+    int status;  // kOpens: the window opens on the X server
+
+    std::string err;
+  } cases[] = {
+      {"Wayland alone", "wayland", 2,
+       "gamberi: no window can be opened: the display wayland-test has no keyboard\n"},
+      {"Wayland, then X11", "wayland,x11", kOpens, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Weston weston(server_, {Weston::Backend::headless});
+    std::vector<std::string> display = weston.environment();
+    display.push_back("DISPLAY=" + server_.display());
+    display.push_back(std::string("SDL_VIDEODRIVER=") + c.drivers);
+    WindowGame game(display, started(true));
+    if (c.status == kOpens) {
+      open_window(x, game);
+      EXPECT_EQ(game.err(), c.err);
+    } else {
+      EXPECT_EQ(game.wait_for_exit(milliseconds(8000)), c.status);
+      EXPECT_EQ(game.err(), c.err);
+    }
+  }
+}
+
 }  // namespace

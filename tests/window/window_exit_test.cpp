@@ -151,9 +151,6 @@ TEST_P(WindowExit, IdleWhileItWaits) {
   EXPECT_TRUE(game.running());
 }
 
-}  // namespace
-
-namespace {
 
 // A compositor drops a client that does not read its events while they pile up (here
 // the game is stopped through a flood of keys): the game, let go on, finds the
