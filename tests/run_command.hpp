@@ -37,8 +37,7 @@ enum class Output {
 
 // The test's own environment less the variables that begin with one of `prefixes`
 // ("NAME=" for one variable, "LC_" for a family).
-inline std::vector<std::string> environment_without(
-    std::initializer_list<std::string_view> prefixes) {
+inline std::vector<std::string> environment_without(const std::vector<std::string_view>& prefixes) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view var(*e);

@@ -1,6 +1,7 @@
 #include "desktop.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "cell_reader.hpp"
@@ -29,6 +30,13 @@ std::vector<std::string> Desktop::display() const {
   if (!weston_) return {"DISPLAY=" + server_.display()};
   std::vector<std::string> env = weston_->environment();
   env.push_back("WAYLAND_DEBUG=client");
+  // A sanitized game does not look for leaks here: the toolkit's Wayland stack (its
+  // software GL, libdecor and its plugin, pango's fonts) keeps memory to the end of the
+  // process, much of it in libraries unloaded by then, whose frames no suppression can
+  // name. The same games on X11 still look for the program's own.
+  if (const char* options = std::getenv("ASAN_OPTIONS")) {
+    env.push_back(std::string("ASAN_OPTIONS=") + options + ":detect_leaks=0");
+  }
   return env;
 }
 

@@ -150,7 +150,6 @@ TEST_F(WaylandDisplay, SignalsEndTheGameWhileItWaitsForTheDisplay) {
   }
 }
 
-
 // SDL_VIDEODRIVER names the drivers to try, in order, also where DISPLAY is set: a
 // Wayland display named there is looked at first too, and the next driver taken when
 // it cannot take the window.

@@ -151,7 +151,6 @@ TEST_P(WindowExit, IdleWhileItWaits) {
   EXPECT_TRUE(game.running());
 }
 
-
 // A compositor drops a client that does not read its events while they pile up (here
 // the game is stopped through a flood of keys): the game, let go on, finds the
 // connection closed and ends as when the compositor goes away, rather than spinning on

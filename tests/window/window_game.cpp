@@ -24,10 +24,16 @@ WindowGame::WindowGame(const std::vector<std::string>& display, const Start& sta
   argv.push_back(start.executable);
   argv.insert(argv.end(), start.args.begin(), start.args.end());
   // Nothing of the test's own session: the game finds only the display it is given.
-  std::vector<std::string> env = testing_console::environment_without(
-      {"DISPLAY=", "WAYLAND_DISPLAY=", "WAYLAND_SOCKET=", "WAYLAND_DEBUG=", "XDG_RUNTIME_DIR="});
-  if (!start.no_display) env.insert(env.end(), display.begin(), display.end());
-  env.insert(env.end(), start.env.begin(), start.env.end());
+  // What the display and the start set takes the place of the test's own setting.
+  std::vector<std::string> given = start.env;
+  if (!start.no_display) given.insert(given.begin(), display.begin(), display.end());
+  std::vector<std::string_view> dropped = {
+      "DISPLAY=", "WAYLAND_DISPLAY=", "WAYLAND_SOCKET=", "WAYLAND_DEBUG=", "XDG_RUNTIME_DIR="};
+  for (const std::string& setting : given) {
+    dropped.push_back(std::string_view(setting).substr(0, setting.find('=') + 1));
+  }
+  std::vector<std::string> env = testing_console::environment_without(dropped);
+  env.insert(env.end(), given.begin(), given.end());
 
   int in[2] = {-1, -1};
   if (start.piped_input && pipe(in) != 0) throw std::runtime_error("pipe");
