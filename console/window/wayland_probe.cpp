@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace console::window {
@@ -26,11 +25,13 @@ std::optional<std::string> socket_path(const std::string& name) {
   return std::string(dir) + "/" + name;
 }
 
-enum class Connected { yes, unreachable, silent };
+enum class Connected { yes, unreachable, silent, signalled };
 
-// A connect that gives up at `deadline`: a compositor that never accepts fills its
-// backlog, and a blocking connect would then wait for it for ever.
-Connected connect_by(const std::string& path, Clock::time_point deadline, int& fd) {
+// A connect that gives up at `deadline`, or when a signal ends the game: a compositor
+// that never accepts fills its backlog, and a blocking connect would then wait for it
+// for ever.
+Connected connect_by(const std::string& path, SignalWatch& signals, Clock::time_point deadline,
+                     int& fd) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) return Connected::unreachable;
@@ -42,11 +43,15 @@ Connected connect_by(const std::string& path, Clock::time_point deadline, int& f
       return Connected::yes;
     }
     if (errno != EAGAIN && errno != EINTR) break;
-    if (Clock::now() >= deadline) {
+    const bool signalled = signals.ended() || signals.take_interrupt();
+    if (signalled || Clock::now() >= deadline) {
       close(fd);
-      return Connected::silent;
+      return signalled ? Connected::signalled : Connected::silent;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The backlog makes room without a word: try again a little later, woken early by
+    // a signal.
+    pollfd wake{signals.fd(), POLLIN, 0};
+    if (poll(&wake, 1, 10) > 0) signals.drain();
   }
   close(fd);
   return Connected::unreachable;
@@ -162,13 +167,15 @@ WaylandLook look_at_wayland_display(const std::string& name, SignalWatch& signal
   const std::optional<std::string> path = socket_path(name);
   if (!path) return refused("cannot be reached (XDG_RUNTIME_DIR is not set)");
   int fd = -1;
-  switch (connect_by(*path, deadline, fd)) {
+  switch (connect_by(*path, signals, deadline, fd)) {
     case Connected::yes:
       break;
     case Connected::unreachable:
       return refused("cannot be reached");
     case Connected::silent:
       return refused("does not answer");
+    case Connected::signalled:
+      return {Verdict::ended, {}};
   }
   // The display owns the descriptor from here on, also when it fails.
   wl_display* display = wl_display_connect_to_fd(fd);

@@ -1,8 +1,8 @@
 // Wayland displays that cannot take the window: a compositor without a keyboard, one
-// without ordinary windows, a socket that is not there and one that never answers. The
-// game looks before its toolkit starts, says why in one line and falls back as for any
-// window that cannot be had; it never dies of a signal, and the signals that end a game
-// end it while it looks.
+// without ordinary windows, a socket that is not there, one that never answers and one
+// that lets no one in. The game looks before its toolkit starts, says why in one line
+// and falls back as for any window that cannot be had; it never dies of a signal, and
+// the signals that end a game end it while it looks.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,17 +23,24 @@ using namespace window_test;
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-// A Wayland socket that takes every connection and never says a word.
+// A Wayland socket that never says a word: it takes every connection, or, `full`,
+// takes none and has its backlog full, so that a connection waits to be let in.
 class SilentSocket {
  public:
-  explicit SilentSocket(const std::filesystem::path& path) : path_(path) {
+  explicit SilentSocket(const std::filesystem::path& path, bool full = false) : path_(path) {
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) ||
-        listen(listener_, 8) != 0) {
+        listen(listener_, full ? 0 : 8) != 0) {
       throw std::runtime_error("no socket at " + path.string());
+    }
+    if (full) {
+      // One connection waiting fills a backlog of none.
+      filler_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      return;
     }
     thread_ = std::thread([this] {
       for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0;) {
@@ -44,7 +51,8 @@ class SilentSocket {
   }
   ~SilentSocket() {
     shutdown(listener_, SHUT_RDWR);
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
+    if (filler_ >= 0) close(filler_);
     close(listener_);
     for (int fd : accepted_) close(fd);
     std::filesystem::remove(path_);
@@ -57,6 +65,7 @@ class SilentSocket {
  private:
   std::filesystem::path path_;
   int listener_ = -1;
+  int filler_ = -1;
   std::vector<int> accepted_;
   std::atomic<int> connections_{0};
   std::thread thread_;
@@ -88,6 +97,7 @@ TEST_F(WaylandDisplay, ADisplayThatCannotTakeTheWindowIsRefusedInOneLine) {
     std::optional<Weston::Options> weston;  // none: a socket of the test's own, or none
     bool silent_socket;
     std::string reason;
+    bool full = false;  // the silent socket lets no one in
   } cases[] = {
       {"a compositor without a seat", Weston::Options{Weston::Backend::headless}, false,
        "the display wayland-test has no keyboard"},
@@ -98,6 +108,8 @@ TEST_F(WaylandDisplay, ADisplayThatCannotTakeTheWindowIsRefusedInOneLine) {
        "the display wayland-test cannot be reached"},
       {"a socket that never answers", std::nullopt, true,
        "the display wayland-test does not answer"},
+      {"a socket that lets no one in", std::nullopt, true,
+       "the display wayland-test does not answer", true},
   };
   for (const auto& c : cases) {
     for (const bool asked : {true, false}) {
@@ -109,7 +121,7 @@ TEST_F(WaylandDisplay, ADisplayThatCannotTakeTheWindowIsRefusedInOneLine) {
         weston.emplace(server_, *c.weston);
         display = weston->environment();
       } else if (c.silent_socket) {
-        silent.emplace(runtime_.path() / "wayland-test");
+        silent.emplace(runtime_.path() / "wayland-test", c.full);
       }
       const auto began = Clock::now();
       WindowGame game(display, started(asked));
@@ -137,16 +149,21 @@ TEST_F(WaylandDisplay, ADisplayThatCannotTakeTheWindowIsRefusedInOneLine) {
 // The signals that end a game end it while it waits for a display that never answers,
 // with the status of a game cut short, and nothing said.
 TEST_F(WaylandDisplay, SignalsEndTheGameWhileItWaitsForTheDisplay) {
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    SCOPED_TRACE(strsignal(signal));
-    SilentSocket silent(runtime_.path() / "wayland-test");
-    WindowGame game(wayland_display("wayland-test", runtime_.path()), started(true));
-    ASSERT_TRUE(eventually([&] { return silent.connections() == 1; })) << game.err();
-    std::this_thread::sleep_for(milliseconds(100));
-    kill(game.pid(), signal);
-    EXPECT_EQ(game.wait_for_exit(milliseconds(1000)), 255) << game.err();
-    EXPECT_EQ(game.err(), "");
-    EXPECT_EQ(game.out(), "");
+  for (const bool full : {false, true}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) +
+                   (full ? ", waiting to be let in" : ", waiting for an answer"));
+      SilentSocket silent(runtime_.path() / "wayland-test", full);
+      WindowGame game(wayland_display("wayland-test", runtime_.path()), started(true));
+      if (!full) {
+        ASSERT_TRUE(eventually([&] { return silent.connections() == 1; })) << game.err();
+      }
+      std::this_thread::sleep_for(milliseconds(300));
+      kill(game.pid(), signal);
+      EXPECT_EQ(game.wait_for_exit(milliseconds(1000)), 255) << game.err();
+      EXPECT_EQ(game.err(), "");
+      EXPECT_EQ(game.out(), "");
+    }
   }
 }
 
