@@ -122,11 +122,10 @@ TEST_F(WindowPaste, PastedLinesAnswerQuestionsInTurn) {
                Cell{12, 3});
 }
 
-// Every key of a whole game sent at once, 2047 of them without a pause, each one
-// needed: the stakes are typed with a digit erased again and again, and a lost digit,
-// erase or Enter would change the stakes, and with them the score.
-TEST_P(WindowKeys, NoKeyIsLostInAFlood) {
-  start();
+// Every key of a whole game, 2047 of them, each one needed: the stakes are typed with a
+// digit erased again and again, and a lost digit, erase or Enter would change the
+// stakes, and with them the score.
+std::vector<std::string> flood_of_keys() {
   std::vector<std::string> keys = {"Return"};
   const auto answer = [&](const std::string& digit) {
     keys.push_back(digit);
@@ -138,9 +137,37 @@ TEST_P(WindowKeys, NoKeyIsLostInAFlood) {
     answer("0");
     keys.insert(keys.end(), {"Return", "6", "Return"});
   }
+  return keys;
+}
+
+// All sent at once, without a pause.
+TEST_P(WindowKeys, NoKeyIsLostInAFlood) {
+  start();
+  const std::vector<std::string> keys = flood_of_keys();
   ASSERT_EQ(keys.size(), 2047u);
   desktop_.press_at_once(*game_, keys);
   expect_cells(*window_, cells_, end_screen(70), 25, 80, Cell{2, 36});
+}
+
+// Keys that come faster than the window is drawn are drawn together, once the game has
+// caught up with them: a frame for each would keep it from reading the compositor's
+// events, which pile up in a connection that holds only so many. What the game sends
+// the compositor tells how many frames it drew (each a commit of a surface).
+TEST(WaylandKeys, AFloodIsDrawnInAFewFramesNotOneAKey) {
+  Desktop desktop(WindowSystem::wayland);
+  WindowGame game(desktop.display(), {});
+  const auto w = desktop.open_window(game);
+  const auto frames = [&] {
+    const std::string log = game.protocol();
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = log.find(".commit()", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const std::size_t before = frames();
+  const std::vector<std::string> keys = flood_of_keys();
+  desktop.press_at_once(game, keys);
+  expect_cells(*w, CellReader(), end_screen(70), 25, 80, Cell{2, 36});
+  EXPECT_LE(frames() - before, keys.size() / 8);
 }
 
 }  // namespace
