@@ -22,8 +22,13 @@ constexpr Cell kOpeningCursor{19, 31};
 std::string name_of(WindowSystem system) { return system == WindowSystem::x11 ? "X11" : "Wayland"; }
 
 Desktop::Desktop(WindowSystem system, const std::u32string& keys) : system_(system) {
-  if (!keys.empty() && system_ == WindowSystem::x11) x_->map_keys(keys);
-  if (system_ == WindowSystem::wayland) weston_.emplace(server_, Weston::Options{});
+  const std::vector<MappedKey> mapped =
+      keys.empty() ? std::vector<MappedKey>() : x_->map_keys(keys);
+  if (system_ == WindowSystem::wayland) {
+    Weston::Options options;
+    options.keys = mapped;
+    weston_.emplace(server_, options);
+  }
 }
 
 std::vector<std::string> Desktop::display() const {

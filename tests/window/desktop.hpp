@@ -25,17 +25,12 @@ std::string name_of(WindowSystem system);
 class Desktop {
  public:
   // `keys`: characters that the X server's keyboard lacks, given keys of their own
-  // first (XClient::map_keys).
+  // first (XClient::map_keys), which weston is given too.
   explicit Desktop(WindowSystem system, const std::u32string& keys = U"");
 
   WindowSystem system() const { return system_; }
   const XServer& server() const { return server_; }
   XClient& x() { return *x_; }
-
-  // Whether keys given symbols of their own by XClient::map_keys type them in the
-  // game: not on Wayland, where weston builds its keyboard map from the layout the X
-  // server names, not from the server's own map.
-  bool types_mapped_keys() const { return system_ == WindowSystem::x11; }
 
   // The variables that put a game on this desktop, and no other display: on Wayland
   // with the game's protocol log on, for what it tells the compositor.

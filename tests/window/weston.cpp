@@ -1,5 +1,7 @@
 #include "weston.hpp"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -38,10 +40,32 @@ std::string config() {
          "repeat-rate=0\n";
 }
 
+// A keyboard layout of the test's own, "us" and `keys`, where weston's keyboard library
+// looks first (XDG_CONFIG_HOME/xkb), named on the X server's root window as the layout
+// that weston is to build.
+void give_layout(const XServer& server, const std::filesystem::path& config_home,
+                 const std::vector<MappedKey>& keys) {
+  namespace fs = std::filesystem;
+  fs::create_directories(config_home / "xkb" / "symbols");
+  std::ofstream symbols(config_home / "xkb" / "symbols" / "gamberitest");
+  symbols << "default xkb_symbols \"basic\" {\n  include \"us\"\n";
+  for (const MappedKey& k : keys)
+    symbols << "  key <I" << k.code << "> { [ " << k.symbol << " ] };\n";
+  symbols << "};\n";
+  Display* d = XOpenDisplay(server.display().c_str());
+  if (d == nullptr) throw std::runtime_error("cannot connect to " + server.display());
+  const char names[] = "evdev\0pc105\0gamberitest\0\0";
+  XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_XKB_RULES_NAMES", False), XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(names), sizeof names - 1);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
 }  // namespace
 
 Weston::Weston(const XServer& server, const Options& options) {
   namespace fs = std::filesystem;
+  if (!options.keys.empty()) give_layout(server, runtime_.path() / "config", options.keys);
   const fs::path config_file = runtime_.path() / "weston.ini";
   std::ofstream(config_file) << config();
   std::vector<std::string> argv = {
@@ -57,6 +81,7 @@ Weston::Weston(const XServer& server, const Options& options) {
   };
   if (options.backend == Backend::nested) argv.push_back("--use-pixman");
   std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime_.path().string(),
+                                  "XDG_CONFIG_HOME=" + (runtime_.path() / "config").string(),
                                   "DISPLAY=" + server.display(), "PATH=/usr/bin:/bin"};
   pid_ = testing_console::start_quietly(argv, env);
   if (pid_ < 0) throw std::runtime_error("fork");

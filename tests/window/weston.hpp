@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tmux_driver.hpp"
+#include "x_client.hpp"
 #include "x_server.hpp"
 
 // A Wayland compositor of the test's own: Debian's weston, with a runtime directory and
@@ -30,6 +31,10 @@ class Weston {
     std::string shell = "desktop-shell.so";
     int width = 1200;
     int height = 800;
+    // Keys that the X server was given symbols of their own (XClient::map_keys): weston
+    // builds its keyboard from the layout the server names, not from the server's map,
+    // so it is given a layout of its own, the usual one with these keys besides.
+    std::vector<MappedKey> keys = {};
   };
 
   // Nested in `server`'s screen, or headless where the options say so (the server is

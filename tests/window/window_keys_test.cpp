@@ -48,13 +48,11 @@ TEST_P(WindowKeys, BackspaceAndCharactersTheConsoleHasOrLacks) {
   x_.key("BackSpace");
   x_.key("BackSpace");  // nothing left to erase: nothing happens
   expect_cells(*window_, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
-  if (desktop_.types_mapped_keys()) {
-    x_.type("\u0416");  // Cyrillic: Windows-1252 has no such character
-    x_.type("\u20ac\u00e8");
-    expect_cells(*window_, cells_, stake(1, 10, 0, 30) + Rows{"\u20ac\u00e8"}, 25, 80, Cell{8, 2});
-    x_.key("BackSpace");
-    x_.key("BackSpace");
-  }
+  x_.type("\u0416");  // Cyrillic: Windows-1252 has no such character
+  x_.type("\u20ac\u00e8");
+  expect_cells(*window_, cells_, stake(1, 10, 0, 30) + Rows{"\u20ac\u00e8"}, 25, 80, Cell{8, 2});
+  x_.key("BackSpace");
+  x_.key("BackSpace");
   x_.type("0 0");
   x_.key("KP_Enter");
   expect_cells(*window_, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});

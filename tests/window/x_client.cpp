@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -19,6 +20,15 @@ namespace {
 KeySym keysym_of(char32_t c) {
   if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return c;
   return 0x01000000 | c;
+}
+
+// The keysym's name in a keyboard layout. Xlib's own would hand over a string of its
+// own for each Unicode keysym, for no one to free.
+std::string keysym_name(KeySym ks) {
+  if ((ks & 0xFF000000) != 0x01000000) return XKeysymToString(ks);
+  char name[16];
+  std::snprintf(name, sizeof name, "U%04lX", ks & 0xFFFFFF);
+  return name;
 }
 
 std::vector<unsigned char> property(Display* d, Window w, const char* name, Atom type) {
@@ -221,7 +231,8 @@ void XClient::close(WindowId w) {
   XSync(display_, False);
 }
 
-void XClient::map_keys(const std::u32string& characters) {
+std::vector<MappedKey> XClient::map_keys(const std::u32string& characters) {
+  std::vector<MappedKey> mapped;
   int least = 0;
   int most = 0;
   XDisplayKeycodes(display_, &least, &most);
@@ -240,10 +251,12 @@ void XClient::map_keys(const std::u32string& characters) {
     }
     KeySym both[2] = {ks, ks};
     XChangeKeyboardMapping(display_, next, 2, both, 1);
+    mapped.push_back({next, keysym_name(ks)});
     --next;
   }
   XFree(map);
   XSync(display_, False);
+  return mapped;
 }
 
 void XClient::press(unsigned code, bool down) {

@@ -47,6 +47,12 @@ struct SizeHints {
   Size largest;
 };
 
+// A key given a symbol of its own: its keycode and the symbol's name ("EuroSign").
+struct MappedKey {
+  int code = 0;
+  std::string symbol;
+};
+
 class XClient {
  public:
   explicit XClient(const std::string& display);
@@ -78,8 +84,8 @@ class XClient {
   void close(WindowId w);
 
   // Gives each character a key of the keyboard before the game starts, for characters
-  // the server's keyboard map does not have (è, €, Ж...).
-  void map_keys(const std::u32string& characters);
+  // the server's keyboard map does not have (è, €, Ж...); says which keys it gave.
+  std::vector<MappedKey> map_keys(const std::u32string& characters);
   // Presses and releases a key named as in <X11/keysymdef.h> without XK_ ("Return",
   // "BackSpace", "KP_Enter", "Pause", "z"), with Ctrl or Shift held.
   void key(const std::string& name, bool ctrl = false, bool shift = false);
