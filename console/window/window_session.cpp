@@ -80,6 +80,14 @@ bool WindowSession::start(const std::string& title, std::string& why_not) {
   // has now, so that a window grown for a scaled desktop still lies on the screen.
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   SDL_ShowWindow(window_);
+  // On Wayland the toolkit tells the compositor the bounds of the window's size only
+  // for a window that is shown: those given before are kept but never sent.
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowMinimumSize(window_, &w, &h);
+  SDL_SetWindowMinimumSize(window_, w, h);
+  SDL_GetWindowMaximumSize(window_, &w, &h);
+  SDL_SetWindowMaximumSize(window_, w, h);
   SDL_StartTextInput();
   if (surface() == nullptr) {
     why_not = std::string("the window has nothing to draw into: ") + SDL_GetError();

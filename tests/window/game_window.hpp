@@ -13,6 +13,9 @@ class GameWindow {
   virtual ~GameWindow() = default;
   // What the window's client area shows, the game's own drawing.
   virtual Image image() = 0;
+  // The client area's size, and the bounds the window asks the desktop to keep it in.
+  virtual Size size() = 0;
+  virtual SizeHints size_hints() = 0;
   virtual std::string title() = 0;
   // The name by which the desktop finds its entry, and with it the icon: X11's
   // WM_CLASS, the app id of a Wayland window.

@@ -1,6 +1,7 @@
 #include "wayland_window.hpp"
 
-#include <sstream>
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "weston.hpp"
@@ -13,7 +14,50 @@ WaylandWindow::WaylandWindow(XClient& x, WindowId compositor, Point at, Size siz
     : x_(x), compositor_(compositor), at_(at), size_(size), protocol_(std::move(protocol)) {}
 
 Image WaylandWindow::image() {
-  return x_.image(compositor_).crop(at_.x, at_.y, size_.width, size_.height);
+  const Image all = x_.image(compositor_);
+  const Size s = size();
+  return all.crop(at_.x, at_.y, std::min(s.width, all.width - at_.x),
+                  std::min(s.height, all.height - at_.y));
+}
+
+std::optional<std::vector<int>> WaylandWindow::last_numbers_of(const std::string& request, int n) {
+  const std::string log = protocol_();
+  const std::string call = "." + request + "(";
+  const std::size_t at = log.rfind(call);
+  if (at == std::string::npos) return std::nullopt;
+  std::vector<int> numbers;
+  const char* p = log.c_str() + at + call.size();
+  for (int i = 0; i < n; ++i) {
+    char* end = nullptr;
+    numbers.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+    if (end == p) return std::nullopt;
+    p = end;
+    while (*p == ',' || *p == ' ') ++p;
+  }
+  return numbers;
+}
+
+// The geometry takes in the title bar: it starts above the window, as high as the bar.
+//   [1234.567]  -> xdg_surface@34.set_window_geometry(0, -24, 800, 499)
+int WaylandWindow::title_height() {
+  const auto geometry = last_numbers_of("set_window_geometry", 4);
+  return geometry ? -(*geometry)[1] : 0;
+}
+
+Size WaylandWindow::size() {
+  const auto geometry = last_numbers_of("set_window_geometry", 4);
+  if (!geometry) return size_;
+  return {(*geometry)[2], (*geometry)[3] + (*geometry)[1]};
+}
+
+SizeHints WaylandWindow::size_hints() {
+  const int bar = title_height();
+  const auto bounds = [&](const char* request) -> Size {
+    const auto n = last_numbers_of(request, 2);
+    if (!n || (*n)[0] == 0) return {};  // none
+    return {(*n)[0], (*n)[1] - bar};
+  };
+  return {bounds("set_min_size"), bounds("set_max_size")};
 }
 
 // The string of the last such request in the log: a line such as
@@ -35,7 +79,7 @@ Image WaylandWindow::title_bar() {
   if (bar == Weston::kDesktopColour) return {};
   int top = at_.y - 1;
   while (top > 0 && all.at(at_.x, top - 1) == bar) --top;
-  return all.crop(at_.x, top, size_.width, at_.y - top);
+  return all.crop(at_.x, top, size().width, at_.y - top);
 }
 
 std::optional<Point> WaylandWindow::close_button() {

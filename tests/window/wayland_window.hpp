@@ -20,6 +20,12 @@ class WaylandWindow final : public GameWindow {
                 std::function<std::string()> protocol);
 
   Image image() override;
+  // As the client last told the compositor (xdg_surface.set_window_geometry, whose
+  // height takes in the decoration's title bar above the window); the size it was found
+  // at where it has not.
+  Size size() override;
+  // xdg_toplevel.set_min_size and set_max_size, less the title bar, as for size().
+  SizeHints size_hints() override;
   std::string title() override { return last_string_of("set_title"); }
   std::string app_id() override { return last_string_of("set_app_id"); }
   void close() override;
@@ -37,6 +43,10 @@ class WaylandWindow final : public GameWindow {
 
  private:
   std::string last_string_of(const std::string& request);
+  // The numbers of the last such request, as many as `n`; nullopt where there is none.
+  std::optional<std::vector<int>> last_numbers_of(const std::string& request, int n);
+  // The height of the title bar over the window, as the window's geometry says.
+  int title_height();
 
   XClient& x_;
   WindowId compositor_;

@@ -57,28 +57,24 @@ TEST_P(WindowScreen, EndScreenUnderTheInactiveTitle) {
   EXPECT_TRUE(eventually([&] { return w->title() == inactive_title(); })) << w->title();
 }
 
-class WindowScreenX11 : public ::testing::Test {
- protected:
-  WindowId open(const WindowGame& game) { return open_window(x_, game); }
-
-  XServer server_;
-  XClient x_{server_.display()};
-  CellReader cells_;
-};
-
-TEST_F(WindowScreenX11, OpensAt80x25Cells) {
-  WindowGame game(server_, {});
-  const WindowId w = open(game);
-  EXPECT_EQ(x_.size(w), window_of_cells(cells_));
-  expect_cells(x_, w, cells_, opening(), 25, 80, Cell{19, 31});
+TEST_P(WindowScreen, OpensAt80x25Cells) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  EXPECT_TRUE(eventually([&] { return w->size() == window_of_cells(cells_); }))
+      << w->size().width << "x" << w->size().height;
+  expect_cells(*w, cells_, opening(), 25, 80, Cell{19, 31});
 }
 
 // The window opens at 80x25 cells and may not grow beyond that.
-TEST_F(WindowScreenX11, NoLargerThanTheScreen) {
-  WindowGame game(server_, {});
-  const WindowId w = open(game);
-  const SizeHints hints = x_.size_hints(w);
-  EXPECT_EQ(hints.largest, window_of_cells(cells_));
+TEST_P(WindowScreen, NoLargerThanTheScreen) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  SizeHints hints;
+  EXPECT_TRUE(eventually([&] {
+    hints = w->size_hints();
+    return hints.largest == window_of_cells(cells_);
+  })) << hints.largest.width
+      << "x" << hints.largest.height;
   EXPECT_GT(hints.least.width, 0);
   EXPECT_LT(hints.least.width, hints.largest.width);
   EXPECT_LT(hints.least.height, hints.largest.height);
@@ -97,10 +93,11 @@ TEST(WindowScale, FontFollowsTheDesktopsScale) {
 
 // Ctrl+plus and Ctrl+minus change the font a step and the window with it; Ctrl+0 goes
 // back to the usual size.
-TEST_F(WindowScreenX11, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
-  WindowGame game(server_, {});
-  const WindowId w = open(game);
-  expect_cells(x_, w, cells_, opening(), 25, 80, Cell{19, 31});
+TEST_P(WindowScreen, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  XClient& x = desktop_.x();
+  expect_cells(*w, cells_, opening(), 25, 80, Cell{19, 31});
   const struct {
     const char* name;
     const char* key;
@@ -113,15 +110,15 @@ TEST_F(WindowScreenX11, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
-    x_.key(step.key, true, step.shift);
+    x.key(step.key, true, step.shift);
     const CellReader cells(step.pixels);
-    EXPECT_TRUE(eventually([&] { return x_.size(w) == window_of_cells(cells); }))
-        << x_.size(w).width << "x" << x_.size(w).height;
-    expect_cells(x_, w, cells, opening(), 25, 80, Cell{19, 31});
+    EXPECT_TRUE(eventually([&] { return w->size() == window_of_cells(cells); }))
+        << w->size().width << "x" << w->size().height;
+    expect_cells(*w, cells, opening(), 25, 80, Cell{19, 31});
   }
   // Ctrl+plus typed no plus: the line is still empty, and Enter starts the game.
-  x_.key("Return");
-  expect_cells(x_, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+  x.key("Return");
+  expect_cells(*w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
 }
 
 }  // namespace

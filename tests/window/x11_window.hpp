@@ -10,6 +10,8 @@ class X11Window final : public GameWindow {
   X11Window(XClient& x, WindowId w) : x_(x), w_(w) {}
 
   Image image() override { return x_.image(w_); }
+  Size size() override { return x_.size(w_); }
+  SizeHints size_hints() override { return x_.size_hints(w_); }
   std::string title() override { return x_.title(w_); }
   std::string app_id() override { return x_.wm_class(w_); }
   void close() override { x_.close(w_); }
