@@ -22,6 +22,13 @@ class GameWindow {
   virtual std::string app_id() = 0;
   // As the desktop's close button closes it.
   virtual void close() = 0;
+
+  // As the player does it with the mouse, in the client area's pixels; the buttons
+  // are pressed through XClient::button.
+  virtual void resize(int width, int height) = 0;
+  virtual void move_pointer(int x, int y) = 0;
+  // Wheel notches at (x, y): up when `notches` is positive.
+  virtual void wheel(int x, int y, int notches) = 0;
 };
 
 }  // namespace window_test

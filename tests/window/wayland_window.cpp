@@ -14,6 +14,12 @@ WaylandWindow::WaylandWindow(XClient& x, WindowId compositor, Point at, Size siz
     : x_(x), compositor_(compositor), at_(at), size_(size), protocol_(std::move(protocol)) {}
 
 Image WaylandWindow::image() {
+  // The compositor draws its pointer into what it shows: the pointer goes away from the
+  // window first, out of the compositor's window, where it draws none.
+  if (pointer_) {
+    park_pointer();
+    pointer_.reset();
+  }
   const Image all = x_.image(compositor_);
   const Size s = size();
   return all.crop(at_.x, at_.y, std::min(s.width, all.width - at_.x),
@@ -94,29 +100,78 @@ std::optional<Point> WaylandWindow::close_button() {
   return std::nullopt;
 }
 
+// Lines of the log that hold `object` and, after it, `call`.
+std::size_t WaylandWindow::occurrences(const std::string& object, const std::string& call) {
+  const std::string log = protocol_();
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = log.find(object, at)) != std::string::npos; ++at) {
+    const std::size_t end = log.find('\n', at);
+    if (log.substr(at, end - at).find(call) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+void WaylandWindow::park_pointer() {
+  const Size compositor = x_.size(compositor_);
+  x_.move_pointer(compositor_, compositor.width + 1, compositor.height + 1);
+}
+
+void WaylandWindow::point_at(Point p) {
+  if (pointer_ == p) return;
+  // The compositor gives the pointer to the surface under it only as it next looks: a
+  // press that came before that would go to no one, so the client is watched until it
+  // is told where the pointer is.
+  const auto pointer_events = [&] { return occurrences(" wl_pointer@", ""); };
+  const std::size_t before = pointer_events();
+  if (!pointer_) {
+    // Weston follows the X pointer by its moves from where it last came in, so it comes
+    // in afresh: from beside the compositor's window.
+    park_pointer();
+  }
+  x_.move_pointer(compositor_, p.x, p.y);
+  pointer_ = p;
+  // A move comes as several events (a leave, an enter, a motion, to each of the
+  // client's surfaces there), and the last one counts: until they stop coming.
+  std::size_t seen = before;
+  eventually([&] {
+    const std::size_t now = pointer_events();
+    const bool settled = now > before && now == seen;
+    seen = now;
+    return settled;
+  });
+}
+
 void WaylandWindow::close() {
   // The decoration is a surface of its own, which may come a frame after the window's.
   std::optional<Point> button;
   eventually([&] { return (button = close_button()).has_value(); });
   if (!button) throw std::runtime_error("the window has no close button above it");
-  // The compositor gives the pointer to the surface under it only as it next looks: a
-  // press that came before that would go to no one, so the client is watched until it
-  // is told where the pointer is.
-  const auto pointer_events = [&] {
-    const std::string log = protocol_();
-    std::size_t n = 0;
-    for (std::size_t at = 0; (at = log.find(" wl_pointer@", at)) != std::string::npos; ++at) ++n;
-    return n;
-  };
-  const std::size_t before = pointer_events();
-  // Weston follows the X pointer by its moves from where it last came in, so it comes
-  // in afresh: from beside the compositor's window, then to the button.
-  const Size compositor = x_.size(compositor_);
-  x_.move_pointer(compositor_, compositor.width + 1, compositor.height + 1);
-  x_.move_pointer(compositor_, button->x, button->y);
-  eventually([&] { return pointer_events() > before; });
+  point_at(*button);
   x_.button(1, true);
   x_.button(1, false);
+}
+
+void WaylandWindow::resize(int width, int height) {
+  // Just beyond the corner, in the border that the decoration draws round the window.
+  constexpr int kIntoTheBorder = 3;
+  const Size now = size();
+  point_at({at_.x + now.width + kIntoTheBorder, at_.y + now.height + kIntoTheBorder});
+  // The press makes the client ask the compositor for the resize, which begins with a
+  // configure that says so; a move that came before that would move nothing.
+  const auto configures = [&] { return occurrences("xdg_toplevel@", ".configure("); };
+  const std::size_t before = configures();
+  x_.button(1, true);
+  eventually([&] { return configures() > before; });
+  // The compositor keeps the pointer's moves to itself while it resizes.
+  pointer_ = Point{at_.x + width + kIntoTheBorder, at_.y + height + kIntoTheBorder};
+  x_.move_pointer(compositor_, pointer_->x, pointer_->y);
+  x_.button(1, false);
+  eventually([&] { return size() == Size{width, height}; });
+}
+
+void WaylandWindow::wheel(int x, int y, int notches) {
+  point_at({at_.x + x, at_.y + y});
+  x_.turn_wheel(notches);
 }
 
 }  // namespace window_test

@@ -29,6 +29,10 @@ class WaylandWindow final : public GameWindow {
   std::string title() override { return last_string_of("set_title"); }
   std::string app_id() override { return last_string_of("set_app_id"); }
   void close() override;
+  // The bottom right corner of the decoration's border dragged, as the player does it.
+  void resize(int width, int height) override;
+  void move_pointer(int x, int y) override { point_at({at_.x + x, at_.y + y}); }
+  void wheel(int x, int y, int notches) override;
 
   // Where the window's top left corner is in the compositor's window.
   Point at() const { return at_; }
@@ -42,6 +46,12 @@ class WaylandWindow final : public GameWindow {
   std::optional<Point> close_button();
 
  private:
+  // The pointer to `p` in the compositor's window, once the client has been told.
+  void point_at(Point p);
+  // The pointer out of the compositor's window.
+  void park_pointer();
+  // How many lines of the protocol log hold `object` and, after it, `call`.
+  std::size_t occurrences(const std::string& object, const std::string& call);
   std::string last_string_of(const std::string& request);
   // The numbers of the last such request, as many as `n`; nullopt where there is none.
   std::optional<std::vector<int>> last_numbers_of(const std::string& request, int n);
@@ -53,6 +63,7 @@ class WaylandWindow final : public GameWindow {
   Point at_;
   Size size_;
   std::function<std::string()> protocol_;
+  std::optional<Point> pointer_;  // where the pointer was put last, if in the window
 };
 
 }  // namespace window_test

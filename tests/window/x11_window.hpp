@@ -15,6 +15,10 @@ class X11Window final : public GameWindow {
   std::string title() override { return x_.title(w_); }
   std::string app_id() override { return x_.wm_class(w_); }
   void close() override { x_.close(w_); }
+  // The size set from outside, as a window manager sets it.
+  void resize(int width, int height) override { x_.resize(w_, width, height); }
+  void move_pointer(int x, int y) override { x_.move_pointer(w_, x, y); }
+  void wheel(int x, int y, int notches) override { x_.wheel(w_, x, y, notches); }
 
   WindowId id() const { return w_; }
 

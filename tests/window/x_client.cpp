@@ -316,6 +316,10 @@ void XClient::button(int button, bool press) {
 
 void XClient::wheel(WindowId w, int x, int y, int notches) {
   move_pointer(w, x, y);
+  turn_wheel(notches);
+}
+
+void XClient::turn_wheel(int notches) {
   const int b = notches > 0 ? 4 : 5;
   for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
     button(b, true);

@@ -99,6 +99,8 @@ class XClient {
   void button(int button, bool press);
   // Wheel notches at (x, y): up when `notches` is positive.
   void wheel(WindowId w, int x, int y, int notches);
+  // The same where the pointer is.
+  void turn_wheel(int notches);
 
  private:
   std::optional<WindowId> wait_for(const std::function<std::optional<WindowId>()>& find,
