@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/inactive_hint.hpp"
 #include "console/screen.hpp"
 #include "drawing_strings.hpp"
 #include "terminal_picture.hpp"
@@ -13,7 +14,7 @@ namespace console::terminal {
 // the picture of what the terminal shows, which works out the bytes of each update.
 class Painter {
  public:
-  static constexpr std::string_view kInactiveHint = "Premere INVIO, Esc o q per chiudere";
+  static constexpr std::string_view kInactiveHint = console::kInactiveHint;
 
   // `utf8`: the terminal takes UTF-8; otherwise ASCII only. Needs the locale set.
   Painter(bool utf8, DrawingStrings strings);
