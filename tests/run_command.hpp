@@ -40,6 +40,7 @@ struct Streams {
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,8 +58,7 @@ namespace testing_console {
 
 // The test's own environment less the variables that begin with one of `prefixes`
 // ("NAME=" for one variable, "LC_" for a family).
-inline std::vector<std::string> environment_without(
-    std::initializer_list<std::string_view> prefixes) {
+inline std::vector<std::string> environment_without(const std::vector<std::string_view>& prefixes) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view var(*e);
@@ -97,6 +97,37 @@ inline void send_output(posix_spawn_file_actions_t& actions, int fd, Output outp
     close(pipe[0]);
     pipe[0] = -1;
   }
+}
+
+// In a child that fork() made: becomes argv[0] (a path, or a name looked up on PATH)
+// with `env` as its whole environment, or exits with 127 when it cannot.
+[[noreturn]] inline void exec_in_child(std::vector<std::string> argv,
+                                       std::vector<std::string> env) {
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  std::vector<char*> vars;
+  for (std::string& v : env) vars.push_back(v.data());
+  vars.push_back(nullptr);
+  execvpe(args[0], args.data(), vars.data());
+  _exit(127);
+}
+
+// Starts a server the test needs (a compositor, a window manager) in a session of its
+// own, with /dev/null for its standard streams; returns its pid.
+inline pid_t start_quietly(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& env) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // A test that dies on the way takes its servers with it, rather than leave them
+  // waiting for good.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const int devnull = open("/dev/null", O_RDWR);
+  dup2(devnull, 0);
+  dup2(devnull, 1);
+  dup2(devnull, 2);
+  setsid();
+  exec_in_child(argv, env);
 }
 
 // Runs argv[0] (a path, or a name looked up on the test's PATH) with `env` as its whole

@@ -64,8 +64,13 @@ class WaylandLink final : public DisplayLink {
     const ExitDeadlines::DisplayCall call;
     wl_display_flush(display_);
   }
+  bool holds_unread_events() const override { return false; }
 
  private:
+  // A compositor that closed the connection leaves it readable for ever, and the
+  // toolkit, which finds nothing to read, would be woken again and again.
+  bool broken() const override { return wl_display_get_error(display_) != 0; }
+
   wl_display* display_;
 };
 

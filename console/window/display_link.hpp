@@ -30,8 +30,12 @@ class DisplayLink {
   // Sends what the toolkit has written, before the program sleeps.
   virtual void flush() = 0;
   // The server has gone away, or the connection broke.
-  bool lost() const { return lost_; }
+  bool lost() const { return lost_ || broken(); }
   void mark_lost() { lost_ = true; }
+  // Whether events the program has not read yet may wait in the connection for as long
+  // as it takes. A Wayland compositor holds only a few kilobytes for a client and
+  // drops one that reads too slowly, so there they are read as soon as they come.
+  virtual bool holds_unread_events() const { return true; }
   // Nothing where the server has no bell.
   virtual void bell() {}
   // The desktop's Xft.dpi, where the server keeps X resources; none elsewhere.
@@ -43,6 +47,9 @@ class DisplayLink {
   virtual ClipboardText clipboard_text();
 
  protected:
+  // The connection's own word that it has broken, where it keeps one.
+  virtual bool broken() const { return false; }
+
   bool lost_ = false;
 };
 

@@ -16,6 +16,12 @@ bool take(SDL_Event& event) {
   return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
+// The toolkit reads what the display has sent into its queue.
+void pump() {
+  const ExitDeadlines::DisplayCall call;
+  SDL_PumpEvents();
+}
+
 }  // namespace
 
 Woke wait_for_event(DisplayLink& display, SignalWatch& signals, SDL_Event& event, int timeout_ms) {
@@ -25,13 +31,11 @@ Woke wait_for_event(DisplayLink& display, SignalWatch& signals, SDL_Event& event
     if (signals.take_interrupt()) return Woke::interrupted;
     // Events already in the toolkit's queue come first; the display is read only when
     // they are used up, so that a burst of keys waits in the connection, not in a queue
-    // that could fill.
+    // that could fill; unless the connection cannot hold them.
+    if (!display.holds_unread_events()) pump();
     if (take(event)) return Woke::event;
     if (display.lost()) return Woke::display_lost;
-    {
-      const ExitDeadlines::DisplayCall call;
-      SDL_PumpEvents();
-    }
+    pump();
     if (take(event)) return Woke::event;
     if (display.lost()) return Woke::display_lost;
 
@@ -52,8 +56,7 @@ Woke wait_for_event(DisplayLink& display, SignalWatch& signals, SDL_Event& event
     // A connection that has closed stays readable: the pump reads its end and the link
     // says so; should it not, the wait must not spin on it.
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      const ExitDeadlines::DisplayCall call;
-      SDL_PumpEvents();
+      pump();
       display.mark_lost();
     }
   }

@@ -17,6 +17,8 @@ class OwnedFd {
   OwnedFd& operator=(const OwnedFd&) = delete;
 
   int fd() const { return fd_; }
+  // Hands it to whatever closes it from now on.
+  int release() { return std::exchange(fd_, -1); }
   // Closes it now.
   void close() {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));

@@ -2,6 +2,14 @@
 
 namespace console::window {
 
+SetupProblem SetupProblem::of_drivers(std::vector<SetupProblem> refused) {
+  if (refused.empty()) return SetupProblem(SetupFailure::no_display_named);
+  if (refused.size() == 1) return std::move(refused.front());
+  SetupProblem problem(SetupFailure::every_driver_refused);
+  problem.drivers = std::move(refused);
+  return problem;
+}
+
 std::string describe(const SetupProblem& problem) {
   const std::string& d = problem.detail;
   switch (problem.cause) {
@@ -9,10 +17,19 @@ std::string describe(const SetupProblem& problem) {
       return "no pipe for the signals";
     case SetupFailure::no_timers:
       return "no timers to bound the waits on the display";
+    case SetupFailure::no_display_named:
+      return "neither WAYLAND_DISPLAY nor DISPLAY is set";
     case SetupFailure::display_unreachable:
-      return "the display " + d + " cannot be reached";
+      return "the display " + d + " cannot be reached" +
+             (problem.words.empty() ? "" : " (" + problem.words + ")");
     case SetupFailure::display_silent:
       return "the display " + d + " does not answer";
+    case SetupFailure::display_broke_off:
+      return "the display " + d + " broke off the connection";
+    case SetupFailure::no_keyboard:
+      return "the display " + d + " has no keyboard";
+    case SetupFailure::no_desktop_windows:
+      return "the display " + d + " offers no desktop windows (no xdg_wm_base)";
     case SetupFailure::toolkit_refused:
       return "the window system cannot be reached: " + d;
     case SetupFailure::driver_draws_nowhere:
@@ -39,6 +56,14 @@ std::string describe(const SetupProblem& problem) {
       return "the display's colours, " + d + " bits deep, are not served";
     case SetupFailure::no_surface:
       return "the window has nothing to draw into: " + d;
+    case SetupFailure::every_driver_refused: {
+      // Each driver's reason, in the order they were tried, on the one line.
+      std::string line;
+      for (const SetupProblem& refused : problem.drivers) {
+        line += (line.empty() ? "" : "; ") + describe(refused);
+      }
+      return line;
+    }
   }
   return "the window cannot be opened";
 }

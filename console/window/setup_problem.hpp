@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 // Why no window could be had, as a cause and the detail that goes with it (a display's
 // name, a path, the toolkit's own words); the line the player reads is made from them
@@ -11,8 +12,12 @@ namespace console::window {
 enum class SetupFailure {
   no_signal_pipe,        // the pipe that signals wake the wait with
   no_timers,             // the timers of the display's deadlines
-  display_unreachable,   // detail: the display's name
+  no_display_named,      // neither WAYLAND_DISPLAY nor DISPLAY, nor a driver named
+  display_unreachable,   // detail: the display's name; words: why, where it is known
   display_silent,        // it accepts and does not answer; detail: its name
+  display_broke_off,     // it closed the connection while asked; detail: its name
+  no_keyboard,           // a Wayland display without one; detail: its name
+  no_desktop_windows,    // a Wayland display without xdg_wm_base; detail: its name
   toolkit_refused,       // the toolkit cannot start its video; detail: its error
   driver_draws_nowhere,  // offscreen, dummy...; detail: the driver's name
   driver_not_served,     // a driver that is neither X11 nor Wayland; detail: its name
@@ -26,6 +31,7 @@ enum class SetupFailure {
   no_window_details,     // the toolkit tells nothing of the window; detail: its error
   depth_not_served,      // detail: the display's depth in bits
   no_surface,            // detail: the toolkit's error
+  every_driver_refused,  // several video drivers tried: each one's problem in `drivers`
 };
 
 struct SetupProblem {
@@ -33,9 +39,14 @@ struct SetupProblem {
   explicit SetupProblem(SetupFailure c, std::string d = {}, std::string w = {})
       : cause(c), detail(std::move(d)), words(std::move(w)) {}
 
+  // The problem of the one video driver tried, or every_driver_refused with the
+  // problems of those tried, in the order they were tried.
+  static SetupProblem of_drivers(std::vector<SetupProblem> refused);
+
   SetupFailure cause = SetupFailure::no_surface;
   std::string detail;
   std::string words;  // the system's own, where the detail names something else
+  std::vector<SetupProblem> drivers;
 };
 
 // The reason, one line without its end, in the words of the program's reasons.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "setup_problem.hpp"
 
@@ -17,9 +18,12 @@ class Toolkit {
   Toolkit& operator=(const Toolkit&) = delete;
 
   // Starts both, with the toolkit told first to leave the signals, the quitting and the
-  // screen saver to the program. nullopt once they run.
+  // screen saver to the program. The video is the one place that decides which driver
+  // the window has: each of video_drivers_to_try() in turn, its display looked at first
+  // (X11 and Wayland), until one starts on a display that shows windows. nullopt once
+  // they run; otherwise every driver's reason.
   std::optional<SetupProblem> start();
-  // The video driver that the toolkit took ("x11", "wayland", ...).
+  // The video driver that the toolkit took ("x11", "wayland").
   const char* driver() const;
   // Stops what runs, as going does.
   void stop();
@@ -27,6 +31,9 @@ class Toolkit {
   void abandon() { abandoned_ = true; }
 
  private:
+  // The video on `driver` alone, once its display has answered.
+  std::optional<SetupProblem> start_video(const std::string& driver);
+
   bool video_ = false;
   bool fonts_ = false;
   bool abandoned_ = false;

@@ -80,7 +80,9 @@ class WindowBackend final : public FullScreenDevice {
   Woke next_event(Screen& screen, bool keys_count) {
     SDL_Event event;
     for (;;) {
-      draw(screen);
+      // Only where the program may sleep: events that wait already would each pay for a
+      // frame, and on Wayland the compositor's events meanwhile pile up unread.
+      if (!session_->events_queued()) draw(screen);
       const Woke woke = session_->next_event(event, blink_.ms_to_flip());
       if (woke != Woke::time_up) {
         if (woke == Woke::event) handle(screen, event, keys_count);

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "desktop_identity.hpp"
 #include "font_file.hpp"
 #include "font_size.hpp"
-#include "x_display_probe.hpp"
 
 namespace console::window {
 namespace {
@@ -35,22 +34,12 @@ std::optional<SetupProblem> WindowSession::start(const std::string& title) {
   ExitDeadlines::set_ending(255, kStoppedWhileOpening);
   if (!deadlines_.ok()) return SetupProblem(SetupFailure::no_timers);
   if (!signals_.ok()) return SetupProblem(SetupFailure::no_signal_pipe);
-  bool x11_alone = false;
-  if (auto problem = check_x_display(x11_alone)) return problem;
   // Found and read before the toolkit starts: nothing of it has to wait for the search.
   std::variant<FontFile, SetupProblem> font_file = load_font_file();
   if (auto* problem = std::get_if<SetupProblem>(&font_file)) return std::move(*problem);
+  if (auto problem = toolkit_.start()) return problem;
 
   const ExitDeadlines::DisplayCall call;
-  if (auto problem = toolkit_.start()) {
-    // The display answered the probe a moment ago, and has gone since.
-    if (x11_alone && problem->cause == SetupFailure::toolkit_refused) {
-      return SetupProblem(SetupFailure::display_unreachable, std::getenv("DISPLAY"));
-    }
-    return problem;
-  }
-  if (auto problem = DisplayLink::check_driver(toolkit_.driver())) return problem;
-
   // The window is made at the size of the usual font, and hidden until it has the size
   // of the desktop's scale, which the display tells only once there is a window. Most
   // desktops are not scaled, and the window then never changes its size.
@@ -85,7 +74,18 @@ std::optional<SetupProblem> WindowSession::start(const std::string& title) {
     return SetupProblem(SetupFailure::font_size, std::to_string(usual_pixels_));
   }
   fit_window(Screen::kRows, Screen::kCols);
+  // The toolkit placed the window centred at the size it was made with; at the size it
+  // has now, so that a window grown for a scaled desktop still lies on the screen.
+  SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   SDL_ShowWindow(window_.get());
+  // On Wayland the toolkit tells the compositor the bounds of the window's size only
+  // for a window that is shown: those given before are kept but never sent.
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowMinimumSize(window_.get(), &w, &h);
+  SDL_SetWindowMinimumSize(window_.get(), w, h);
+  SDL_GetWindowMaximumSize(window_.get(), &w, &h);
+  SDL_SetWindowMaximumSize(window_.get(), w, h);
   SDL_StartTextInput();
   if (surface() == nullptr) {
     if (visual.kind == XVisualChoice::Kind::none) {
@@ -103,6 +103,7 @@ std::optional<SetupProblem> WindowSession::make_window(const std::string& title)
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                  size.w, size.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
   if (!window_) return SetupProblem(SetupFailure::window_refused, SDL_GetError());
+  show_icon(window_.get());
   SetupProblem problem{};
   display_ = DisplayLink::of(window_.get(), problem);
   if (!display_) return problem;

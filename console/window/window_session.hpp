@@ -51,6 +51,10 @@ class WindowSession {
   void forget_interrupt() { signals_.forget_interrupt(); }
   // The status the process ends with should the display hold it past a deadline.
   void end_with(int status) { ExitDeadlines::set_ending(status); }
+  // Whether the toolkit's queue holds events, which the next wait returns at once.
+  bool events_queued() const {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  }
 
   // The font at another size, at most the largest that the display has room for: the
   // window takes the size that shows as many cells as the player wants; as it was

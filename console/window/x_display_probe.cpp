@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "owned_fd.hpp"
-#include "sdl.hpp"
 
 namespace console::window {
 namespace {
@@ -195,45 +194,20 @@ XProbe probe_x_display(const XDisplayAddress& address, std::chrono::milliseconds
   return XProbe::unreachable;
 }
 
-}  // namespace console::window
-
-namespace console::window {
-namespace {
-
-const char* variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-// The toolkit's first choice of driver where the environment names them, in the form
-// SDL_VIDEODRIVER takes (a list, the first one tried first).
-std::string_view first_driver(std::string_view drivers) {
-  return drivers.substr(0, drivers.find(','));
-}
-
-}  // namespace
-
-std::optional<SetupProblem> check_x_display(bool& x11_alone) {
-  x11_alone = false;
-  const char* display = variable("DISPLAY");
-  if (display == nullptr) return std::nullopt;
-  const char* drivers = variable("SDL_VIDEODRIVER");
-  if (drivers != nullptr && first_driver(drivers) != "x11") return std::nullopt;
-  const bool wayland_too = variable("WAYLAND_DISPLAY") != nullptr;
+std::optional<SetupProblem> check_x_display() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return std::nullopt;
   const std::optional<XDisplayAddress> address = x_display_address(display);
-  const XProbe heard = address ? probe_x_display(*address, kXAnswerBound) : XProbe::answers;
-  if (drivers == nullptr && heard == XProbe::answers && !wayland_too) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    x11_alone = true;
+  if (!address) return std::nullopt;
+  switch (probe_x_display(*address, kXAnswerBound)) {
+    case XProbe::answers:
+      return std::nullopt;
+    case XProbe::unreachable:
+      return SetupProblem(SetupFailure::display_unreachable, display);
+    case XProbe::silent:
+      return SetupProblem(SetupFailure::display_silent, display);
   }
-  if (heard == XProbe::answers) return std::nullopt;
-  if (drivers == nullptr && wayland_too) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-    return std::nullopt;
-  }
-  return SetupProblem(
-      heard == XProbe::silent ? SetupFailure::display_silent : SetupFailure::display_unreachable,
-      display);
+  return std::nullopt;
 }
 
 }  // namespace console::window

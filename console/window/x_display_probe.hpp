@@ -33,13 +33,10 @@ enum class XProbe { answers, unreachable, silent };
 // within `bound`.
 XProbe probe_x_display(const XDisplayAddress& address, std::chrono::milliseconds bound);
 
-// Before the toolkit starts: the X display in DISPLAY probed where the toolkit would
-// take it, with kXAnswerBound to answer. One that does not is a reason for no window,
-// unless there is a Wayland display too, which the toolkit is then told to take. Where
-// the X display is the only one named, and the environment names no driver, the
-// toolkit is told to take X11 alone: it would otherwise go on to drivers that draw on
-// no screen when X11 fails. `x11_alone` says so.
+// Before the toolkit is told to take X11: the X display in DISPLAY probed where the
+// toolkit would take it, with kXAnswerBound to answer. nullopt where it answers, and
+// where DISPLAY names nothing the probe reads: the toolkit makes of it what it can.
 inline constexpr std::chrono::milliseconds kXAnswerBound{3000};
-std::optional<SetupProblem> check_x_display(bool& x11_alone);
+std::optional<SetupProblem> check_x_display();
 
 }  // namespace console::window

@@ -149,6 +149,52 @@ std::string CellReader::differences(const Image& image, const std::vector<std::s
   return out.str();
 }
 
+std::optional<Point> CellReader::find(const Image& image, const std::vector<std::string>& expected,
+                                      int rows, int cols, std::optional<Cell> cursor) const {
+  const int width = cols * cell_w_;
+  const int height = rows * cell_h_;
+  // A few pixels to try first at every place, paper and ink in turn (the desktop around
+  // may be black or white), away from the cursor's cell; the whole comparison only where
+  // they all match.
+  std::vector<std::pair<Point, std::uint8_t>> probes;
+  std::vector<Point> ink;
+  std::vector<Point> paper;
+  for (int r = 0; r < rows; ++r) {
+    const std::string text = r < static_cast<int>(expected.size()) ? expected[r] : "";
+    const std::vector<std::uint8_t> want = draw_row(text, cols);
+    for (int y = 0; y < cell_h_; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (cursor && cursor->row == r && cursor->col == x / cell_w_) continue;
+        const std::uint8_t g = want[y * width + x];
+        if (g == 0 && ink.size() < 16) ink.push_back({x, r * cell_h_ + y});
+        if (g == 255 && paper.size() < 16 && (x + y) % 7 == 0)
+          paper.push_back({x, r * cell_h_ + y});
+      }
+    }
+  }
+  for (std::size_t i = 0; i < std::max(ink.size(), paper.size()); ++i) {
+    if (i < paper.size()) probes.push_back({paper[i], 255});
+    if (i < ink.size()) probes.push_back({ink[i], 0});
+  }
+  for (int oy = 0; oy + height <= image.height; ++oy) {
+    for (int ox = 0; ox + width <= image.width; ++ox) {
+      bool match = true;
+      for (const auto& [p, g] : probes) {
+        const std::uint32_t pixel = image.at(ox + p.x, oy + p.y);
+        if (!is_grey(pixel) || grey(pixel) != g) {
+          match = false;
+          break;
+        }
+      }
+      if (match &&
+          differences(image.crop(ox, oy, width, height), expected, rows, cols, cursor).empty()) {
+        return Point{ox, oy};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<int> CellReader::underline_rows(const Image& image, Cell cell,
                                               const std::string& utf8) const {
   const std::vector<std::uint8_t> want = draw_row(utf8, 1);

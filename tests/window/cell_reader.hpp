@@ -39,6 +39,11 @@ class CellReader {
   // all `rows` x `cols` cells are as expected. The cursor's cell, if given, is left out.
   std::string differences(const Image& image, const std::vector<std::string>& expected, int rows,
                           int cols, std::optional<Cell> cursor = std::nullopt) const;
+  // Where in `image` a window that shows `expected` (as for differences()) has its top
+  // left corner, found in the pixels alone: for a window inside another, such as a
+  // Wayland client inside the compositor's X window. nullopt if it shows nowhere.
+  std::optional<Point> find(const Image& image, const std::vector<std::string>& expected, int rows,
+                            int cols, std::optional<Cell> cursor = std::nullopt) const;
   // What the cells show, as text (unknown glyphs as '?', blanks at the end dropped).
   std::vector<std::string> read(const Image& image, int rows, int cols) const;
 

@@ -16,16 +16,28 @@
 
 #include "../run_command.hpp"
 #include "process_facts.hpp"
+#include "x11_window.hpp"
 
 namespace window_test {
 
-WindowGame::WindowGame(const XServer& server, const Start& start) {
+WindowGame::WindowGame(const XServer& server, const Start& start)
+    : WindowGame({"DISPLAY=" + server.display()}, start) {}
+
+WindowGame::WindowGame(const std::vector<std::string>& display, const Start& start) {
   std::vector<std::string> argv = start.wrapper;
-  argv.push_back(GAMBERI_EXE);
+  argv.push_back(start.executable);
   argv.insert(argv.end(), start.args.begin(), start.args.end());
-  std::vector<std::string> env = testing_console::environment_without_display();
-  if (!start.no_display) env.push_back("DISPLAY=" + server.display());
-  env.insert(env.end(), start.env.begin(), start.env.end());
+  // Nothing of the test's own session: the game finds only the display it is given.
+  // What the display and the start set takes the place of the test's own setting.
+  std::vector<std::string> given = start.env;
+  if (!start.no_display) given.insert(given.begin(), display.begin(), display.end());
+  std::vector<std::string_view> dropped = {
+      "DISPLAY=", "WAYLAND_DISPLAY=", "WAYLAND_SOCKET=", "WAYLAND_DEBUG=", "XDG_RUNTIME_DIR="};
+  for (const std::string& setting : given) {
+    dropped.push_back(std::string_view(setting).substr(0, setting.find('=') + 1));
+  }
+  std::vector<std::string> env = testing_console::environment_without(dropped);
+  env.insert(env.end(), given.begin(), given.end());
 
   int in[2] = {-1, -1};
   if (start.piped_input && pipe(in) != 0) throw std::runtime_error("pipe");
@@ -48,14 +60,7 @@ WindowGame::WindowGame(const XServer& server, const Start& start) {
     }
     dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
     dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    std::vector<char*> vars;
-    for (std::string& v : env) vars.push_back(v.data());
-    vars.push_back(nullptr);
-    execvpe(args[0], args.data(), vars.data());
-    _exit(127);
+    testing_console::exec_in_child(argv, env);
   }
   if (start.piped_input) {
     close(in[0]);
@@ -92,8 +97,33 @@ std::optional<int> WindowGame::wait_for_exit(std::chrono::milliseconds wait) {
 
 bool WindowGame::running() { return !wait_for_exit(std::chrono::milliseconds(0)); }
 
+namespace {
+
+// A line of the Wayland library's protocol log (WAYLAND_DEBUG): "[1234.567] ...".
+bool is_protocol_line(std::string_view line) {
+  const std::size_t close = line.find(']');
+  return line.starts_with('[') && close != std::string_view::npos &&
+         line.substr(1, close - 1).find_first_not_of(" 0123456789.") == std::string_view::npos;
+}
+
+// The lines of `text` that are the protocol log's, or those that are not.
+std::string lines_that_are_protocol(const std::string& text, bool protocol) {
+  std::string out;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end == std::string_view::npos ? end : end + 1);
+    if (is_protocol_line(line) == protocol) out += line;
+    rest.remove_prefix(line.size());
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string WindowGame::out() const { return dir_.read("out"); }
-std::string WindowGame::err() const { return dir_.read("err"); }
+std::string WindowGame::err() const { return lines_that_are_protocol(dir_.read("err"), false); }
+std::string WindowGame::protocol() const { return lines_that_are_protocol(dir_.read("err"), true); }
 
 long WindowGame::cpu_ticks() const {
   const auto s = process_facts::stat(pid_);
@@ -129,6 +159,15 @@ std::vector<ListedProcess> listed_processes() {
   return listed;
 }
 
+std::string copy_of_the_game(const std::filesystem::path& dir, const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path built(GAMBERI_EXE);
+  fs::copy_file(built, dir / name, fs::copy_options::overwrite_existing);
+  fs::copy_file(built.parent_path() / "gamberi-window.so", dir / "gamberi-window.so",
+                fs::copy_options::overwrite_existing);
+  return (dir / name).string();
+}
+
 WindowId open_window(XClient& x, const WindowGame& game, std::chrono::milliseconds wait) {
   const auto w = x.wait_for_window(game.pid(), wait);
   if (!w) throw std::runtime_error("no window: " + game.err());
@@ -149,9 +188,15 @@ void type_input(XClient& x, const std::string& input) {
 void expect_cells(XClient& x, WindowId w, const CellReader& cells,
                   const std::vector<std::string>& expected, int rows, int cols,
                   std::optional<Cell> cursor) {
+  X11Window window(x, w);
+  expect_cells(window, cells, expected, rows, cols, cursor);
+}
+
+void expect_cells(GameWindow& w, const CellReader& cells, const std::vector<std::string>& expected,
+                  int rows, int cols, std::optional<Cell> cursor) {
   std::string differences;
   const bool same = eventually([&] {
-    differences = cells.differences(x.image(w), expected, rows, cols, cursor);
+    differences = cells.differences(w.image(), expected, rows, cols, cursor);
     return differences.empty();
   });
   EXPECT_TRUE(same) << differences;
@@ -168,7 +213,7 @@ void expect_cells(XClient& x, WindowId w, const CellReader& cells,
   std::optional<int> seen;
   eventually(
       [&] {
-        seen = cells.underline_rows(x.image(w), *cursor, under);
+        seen = cells.underline_rows(w.image(), *cursor, under);
         if (seen && *seen >= 2 && *seen <= cells.cell_height() / 4) lit = true;
         if (seen && *seen == 0) dark = true;
         return lit && dark;

@@ -3,12 +3,14 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cell_reader.hpp"
+#include "game_window.hpp"
 #include "tmux_driver.hpp"
 #include "x_client.hpp"
 #include "x_server.hpp"
@@ -19,12 +21,14 @@ namespace window_test {
 
 // How a game is started.
 struct Start {
+  // The program: the game as built, or a copy of it elsewhere.
+  std::string executable = GAMBERI_EXE;
   std::vector<std::string> args = {"--window"};
   // Standard input: /dev/null, or a pipe that holds this text and then ends.
   std::optional<std::string> piped_input;
   // A session of its own, without a controlling terminal, as a desktop starts it.
   bool own_session = true;
-  // Besides DISPLAY, which is the test server's unless `no_display`.
+  // Besides the display's variables, which are left out where `no_display`.
   std::vector<std::string> env;
   bool no_display = false;
   // A command that runs before the game in the same process ("unshare ..."), as words.
@@ -34,6 +38,8 @@ struct Start {
 class WindowGame {
  public:
   WindowGame(const XServer& server, const Start& start);
+  // On the display that `display` names ("WAYLAND_DISPLAY=...", "XDG_RUNTIME_DIR=...").
+  WindowGame(const std::vector<std::string>& display, const Start& start);
   ~WindowGame();
   WindowGame(const WindowGame&) = delete;
   WindowGame& operator=(const WindowGame&) = delete;
@@ -43,7 +49,10 @@ class WindowGame {
   std::optional<int> wait_for_exit(std::chrono::milliseconds wait = std::chrono::seconds(10));
   bool running();
   std::string out() const;  // what it wrote to standard output
-  std::string err() const;  // and to standard error
+  // What it wrote to standard error, less the Wayland library's protocol log...
+  std::string err() const;
+  // ...which is this (WAYLAND_DEBUG=client), line by line.
+  std::string protocol() const;
   // CPU time used so far, in clock ticks.
   long cpu_ticks() const;
   // The processes still alive in the game's session (it has one of its own), the
@@ -65,10 +74,16 @@ struct ListedProcess {
   pid_t session = 0;
 };
 std::vector<ListedProcess> listed_processes();
+// A copy of the game as built, named `name` in `dir`, with its window module beside it
+// where it looks for it: a game whose path, and so whose title, the test chooses.
+std::string copy_of_the_game(const std::filesystem::path& dir, const std::string& name);
 
 // Polls the window until its cells show `expected` (the rows of the view, from its top
 // left cell) and, if `cursor` is given, the cursor's underline blinks there; fails the
 // test with what it shows otherwise.
+void expect_cells(GameWindow& w, const CellReader& cells, const std::vector<std::string>& expected,
+                  int rows = 25, int cols = 80, std::optional<Cell> cursor = std::nullopt);
+// The same for a window on the test's X server.
 void expect_cells(XClient& x, WindowId w, const CellReader& cells,
                   const std::vector<std::string>& expected, int rows = 25, int cols = 80,
                   std::optional<Cell> cursor = std::nullopt);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard_owner.hpp"
+#include "desktop.hpp"
 #include "game_screens.hpp"
 #include "window_game.hpp"
 
@@ -13,17 +14,65 @@ namespace {
 using namespace game_screens;
 using namespace window_test;
 
-class WindowKeys : public ::testing::Test {
+// The same on either window system, typed into the X server either way.
+class WindowKeys : public ::testing::TestWithParam<WindowSystem> {
  protected:
-  WindowId start() {
-    // The characters the server's keyboard lacks get keys before the game reads the map.
-    x_.map_keys(U"\u00e8\u20ac\u0416");
-    game_.emplace(server_, Start{});
-    return open_window(x_, *game_);
+  WindowGame& start() {
+    game_.emplace(desktop_.display(), Start{});
+    window_ = desktop_.open_window(*game_);
+    return *game_;
   }
   // Past the opening screen, to the first stake question, whose answer goes on row 9.
+  void to_first_question() {
+    start();
+    x_.key("Return");
+    expect_cells(*window_, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+  }
+
+  // The characters the server's keyboard lacks get keys before the game reads the map.
+  Desktop desktop_{GetParam(), U"\u00e8\u20ac\u0416"};
+  XClient& x_ = desktop_.x();
+  CellReader cells_;
+  std::optional<WindowGame> game_;
+  std::unique_ptr<GameWindow> window_;
+};
+
+INSTANTIATE_TEST_SUITE_P(, WindowKeys, ::testing::Values(WindowSystem::x11, WindowSystem::wayland),
+                         [](const auto& info) { return name_of(info.param); });
+
+TEST_P(WindowKeys, BackspaceAndCharactersTheConsoleHasOrLacks) {
+  to_first_question();
+  x_.type("12");
+  x_.key("BackSpace");
+  expect_cells(*window_, cells_, stake(1, 10, 0, 30) + Rows{"1"}, 25, 80, Cell{8, 1});
+  x_.key("BackSpace");
+  x_.key("BackSpace");  // nothing left to erase: nothing happens
+  expect_cells(*window_, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+  x_.type("\u0416");  // Cyrillic: Windows-1252 has no such character
+  x_.type("\u20ac\u00e8");
+  expect_cells(*window_, cells_, stake(1, 10, 0, 30) + Rows{"\u20ac\u00e8"}, 25, 80, Cell{8, 2});
+  x_.key("BackSpace");
+  x_.key("BackSpace");
+  x_.type("0 0");
+  x_.key("KP_Enter");
+  expect_cells(*window_, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
+}
+
+// A line typed while the game shows the opening screen answers both stake questions.
+TEST_P(WindowKeys, TypedAheadAnswersBothStakeQuestions) {
+  start();
+  x_.key("Return");
+  x_.type("3 4");
+  x_.key("Return");
+  expect_cells(*window_, cells_, weather_bad(4, 12) + market(1, 6, 12, 30), 25, 80, Cell{23, 0});
+}
+
+// Pasting on X11: the clipboard's owner is an X client.
+class WindowPaste : public ::testing::Test {
+ protected:
   WindowId to_first_question() {
-    const WindowId w = start();
+    game_.emplace(server_, Start{});
+    const WindowId w = open_window(x_, *game_);
     x_.key("Return");
     expect_cells(x_, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
     return w;
@@ -35,32 +84,6 @@ class WindowKeys : public ::testing::Test {
   std::optional<WindowGame> game_;
 };
 
-TEST_F(WindowKeys, BackspaceAndCharactersTheConsoleHasOrLacks) {
-  const WindowId w = to_first_question();
-  x_.type("12");
-  x_.key("BackSpace");
-  expect_cells(x_, w, cells_, stake(1, 10, 0, 30) + Rows{"1"}, 25, 80, Cell{8, 1});
-  x_.key("BackSpace");
-  x_.key("BackSpace");  // nothing left to erase: nothing happens
-  x_.type("\u0416");    // Cyrillic: Windows-1252 has no such character
-  x_.type("\u20ac\u00e8");
-  expect_cells(x_, w, cells_, stake(1, 10, 0, 30) + Rows{"\u20ac\u00e8"}, 25, 80, Cell{8, 2});
-  x_.key("BackSpace");
-  x_.key("BackSpace");
-  x_.type("0 0");
-  x_.key("KP_Enter");
-  expect_cells(x_, w, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
-}
-
-// A line typed while the game shows the opening screen answers both stake questions.
-TEST_F(WindowKeys, TypedAheadAnswersBothStakeQuestions) {
-  const WindowId w = start();
-  x_.key("Return");
-  x_.type("3 4");
-  x_.key("Return");
-  expect_cells(x_, w, cells_, weather_bad(4, 12) + market(1, 6, 12, 30), 25, 80, Cell{23, 0});
-}
-
 // 511 sevens from row 9: six rows of 80, and 31 on row 15, the line's length.
 Rows line_of_sevens() {
   Rows echo(6, std::string(80, '7'));
@@ -71,7 +94,7 @@ Rows line_of_sevens() {
 // Ctrl+V and Shift+Insert type the clipboard: of 600 characters, 511 make the line. A
 // large clipboard types what the line takes too, also where its owner hands it over in
 // increments, as owners do with texts of some size.
-TEST_F(WindowKeys, PasteTypesTheClipboardUpToTheLinesLength) {
+TEST_F(WindowPaste, PasteTypesTheClipboardUpToTheLinesLength) {
   const struct {
     const char* name;
     const char* key;
@@ -105,7 +128,7 @@ TEST_F(WindowKeys, PasteTypesTheClipboardUpToTheLinesLength) {
 
 // A clipboard owner that never answers: the paste waits for it asleep, gives up, rings
 // the bell, and leaves the clipboard to its owner; the game goes on.
-TEST_F(WindowKeys, AClipboardOwnerThatDoesNotAnswer) {
+TEST_F(WindowPaste, AClipboardOwnerThatDoesNotAnswer) {
   const WindowId w = to_first_question();
   ClipboardOwner clipboard(server_.display(), "4 6", {false, 0, 0});
   const long ticks = game_->cpu_ticks();
@@ -122,7 +145,7 @@ TEST_F(WindowKeys, AClipboardOwnerThatDoesNotAnswer) {
 
 // An owner that hangs halfway through a text in increments: what came is typed, as far
 // as the line takes it, and the bell says that the rest did not come.
-TEST_F(WindowKeys, AClipboardOwnerThatHangsHalfway) {
+TEST_F(WindowPaste, AClipboardOwnerThatHangsHalfway) {
   const WindowId w = to_first_question();
   ClipboardOwner clipboard(server_.display(), std::string(1 << 20, '7'), {true, 64 << 10, 2});
   x_.key("v", true);
@@ -134,7 +157,7 @@ TEST_F(WindowKeys, AClipboardOwnerThatHangsHalfway) {
 
 // More than a paste takes (16 MiB): its start is typed, as far as the line takes it,
 // and the bell says that the rest was left.
-TEST_F(WindowKeys, APasteTooLargeTypesItsStartAndRings) {
+TEST_F(WindowPaste, APasteTooLargeTypesItsStartAndRings) {
   const WindowId w = to_first_question();
   ClipboardOwner clipboard(server_.display(), std::string(std::size_t{17} << 20, '7'),
                            {true, 1 << 20, 0});
@@ -146,7 +169,7 @@ TEST_F(WindowKeys, APasteTooLargeTypesItsStartAndRings) {
 
 // Line ends in the clipboard are Enter (CR LF one of them, a lone CR another), and its
 // tabs are ignored as typed ones are.
-TEST_F(WindowKeys, PastedLinesAnswerQuestionsInTurn) {
+TEST_F(WindowPaste, PastedLinesAnswerQuestionsInTurn) {
   const WindowId w = to_first_question();
   ClipboardOwner clipboard(server_.display(), "0\t 0\r\n6\r0 0");
   x_.key("v", true);
@@ -154,11 +177,10 @@ TEST_F(WindowKeys, PastedLinesAnswerQuestionsInTurn) {
                Cell{12, 3});
 }
 
-// Every key of a whole game sent at once, 2047 of them without a pause, each one
-// needed: the stakes are typed with a digit erased again and again, and a lost digit,
-// erase or Enter would change the stakes, and with them the score.
-TEST_F(WindowKeys, NoKeyIsLostInAFlood) {
-  const WindowId w = start();
+// Every key of a whole game, 2047 of them, each one needed: the stakes are typed with a
+// digit erased again and again, and a lost digit, erase or Enter would change the
+// stakes, and with them the score.
+std::vector<std::string> flood_of_keys() {
   std::vector<std::string> keys = {"Return"};
   const auto answer = [&](const std::string& digit) {
     keys.push_back(digit);
@@ -170,9 +192,37 @@ TEST_F(WindowKeys, NoKeyIsLostInAFlood) {
     answer("0");
     keys.insert(keys.end(), {"Return", "6", "Return"});
   }
+  return keys;
+}
+
+// All sent at once, without a pause.
+TEST_P(WindowKeys, NoKeyIsLostInAFlood) {
+  start();
+  const std::vector<std::string> keys = flood_of_keys();
   ASSERT_EQ(keys.size(), 2047u);
-  for (const std::string& k : keys) x_.key(k);
-  expect_cells(x_, w, cells_, end_screen(70), 25, 80, Cell{2, 36});
+  desktop_.press_at_once(*game_, keys);
+  expect_cells(*window_, cells_, end_screen(70), 25, 80, Cell{2, 36});
+}
+
+// Keys that come faster than the window is drawn are drawn together, once the game has
+// caught up with them: a frame for each would keep it from reading the compositor's
+// events, which pile up in a connection that holds only so many. What the game sends
+// the compositor tells how many frames it drew (each a commit of a surface).
+TEST(WaylandKeys, AFloodIsDrawnInAFewFramesNotOneAKey) {
+  Desktop desktop(WindowSystem::wayland);
+  WindowGame game(desktop.display(), {});
+  const auto w = desktop.open_window(game);
+  const auto frames = [&] {
+    const std::string log = game.protocol();
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = log.find(".commit()", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const std::size_t before = frames();
+  const std::vector<std::string> keys = flood_of_keys();
+  desktop.press_at_once(game, keys);
+  expect_cells(*w, CellReader(), end_screen(70), 25, 80, Cell{2, 36});
+  EXPECT_LE(frames() - before, keys.size() / 8);
 }
 
 }  // namespace

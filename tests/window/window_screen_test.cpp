@@ -1,5 +1,6 @@
 // What the window shows: every cell of the game's screens against the font drawn by the
-// test, the cursor, the title during the game and after, the window's size and scale.
+// test, the cursor, the title during the game and after, on X11 and on Wayland; the
+// window's size and scale on X11.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "console/window/font_size.hpp"
 #include "console/window/setup_problem.hpp"
+#include "desktop.hpp"
 #include "game_screens.hpp"
 #include "process_facts.hpp"
 #include "test_window_manager.hpp"
@@ -21,50 +23,64 @@ Size window_of_cells(const CellReader& cells, int rows = 25, int cols = 80) {
   return {cols * cells.cell_width(), rows * cells.cell_height()};
 }
 
-class WindowScreen : public ::testing::Test {
+// The same on either window system: the window read back as the desktop shows it.
+class WindowScreen : public ::testing::TestWithParam<WindowSystem> {
  protected:
-  WindowId open(const WindowGame& game) { return open_window(x_, game); }
-
-  XServer server_;
-  XClient x_{server_.display()};
+  Desktop desktop_{GetParam()};
   CellReader cells_;
 };
 
-TEST_F(WindowScreen, OpeningScreenEveryCellAndTheCursor) {
-  WindowGame game(server_, {});
-  const WindowId w = open(game);
-  EXPECT_EQ(x_.size(w), window_of_cells(cells_));
-  expect_cells(x_, w, cells_, opening(), 25, 80, Cell{19, 31});
-  EXPECT_EQ(x_.title(w), running_title());
-  EXPECT_EQ(x_.wm_class(w), "gamberi");
+INSTANTIATE_TEST_SUITE_P(, WindowScreen,
+                         ::testing::Values(WindowSystem::x11, WindowSystem::wayland),
+                         [](const auto& info) { return name_of(info.param); });
+
+TEST_P(WindowScreen, OpeningScreenEveryCellAndTheCursor) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  expect_cells(*w, cells_, opening(), 25, 80, Cell{19, 31});
+  EXPECT_EQ(w->title(), running_title());
+  EXPECT_EQ(w->app_id(), "gamberi");
+  EXPECT_EQ(game.err(), "");
 }
 
-TEST_F(WindowScreen, MarketScreenEveryCell) {
-  WindowGame game(server_, {});
-  const WindowId w = open(game);
-  x_.key("Return");
-  expect_cells(x_, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
-  x_.type("0 0");
-  x_.key("Return");
-  expect_cells(x_, w, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
+TEST_P(WindowScreen, MarketScreenEveryCell) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  desktop_.x().key("Return");
+  expect_cells(*w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+  desktop_.x().type("0 0");
+  desktop_.x().key("Return");
+  expect_cells(*w, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
 }
 
-TEST_F(WindowScreen, EndScreenUnderTheInactiveTitle) {
-  WindowGame game(server_, {});
-  const WindowId w = open(game);
+TEST_P(WindowScreen, EndScreenUnderTheInactiveTitle) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
   // The whole game typed ahead: keys wait until a read takes them.
-  type_input(x_, whole_game_input());
+  type_input(desktop_.x(), whole_game_input());
   // The cursor stays right behind the score, and blinks there.
-  expect_cells(x_, w, cells_, end_screen(70), 25, 80, Cell{2, 36});
-  EXPECT_TRUE(eventually([&] { return x_.title(w) == inactive_title(); })) << x_.title(w);
+  expect_cells(*w, cells_, end_screen(70), 25, 80, Cell{2, 36});
+  EXPECT_TRUE(eventually([&] { return w->title() == inactive_title(); })) << w->title();
+}
+
+TEST_P(WindowScreen, OpensAt80x25Cells) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  EXPECT_TRUE(eventually([&] { return w->size() == window_of_cells(cells_); }))
+      << w->size().width << "x" << w->size().height;
+  expect_cells(*w, cells_, opening(), 25, 80, Cell{19, 31});
 }
 
 // The window opens at 80x25 cells and may not grow beyond that.
-TEST_F(WindowScreen, NoLargerThanTheScreen) {
-  WindowGame game(server_, {});
-  const WindowId w = open(game);
-  const SizeHints hints = x_.size_hints(w);
-  EXPECT_EQ(hints.largest, window_of_cells(cells_));
+TEST_P(WindowScreen, NoLargerThanTheScreen) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  SizeHints hints;
+  EXPECT_TRUE(eventually([&] {
+    hints = w->size_hints();
+    return hints.largest == window_of_cells(cells_);
+  })) << hints.largest.width
+      << "x" << hints.largest.height;
   EXPECT_GT(hints.least.width, 0);
   EXPECT_LT(hints.least.width, hints.largest.width);
   EXPECT_LT(hints.least.height, hints.largest.height);
@@ -167,10 +183,11 @@ TEST(WindowDepth, EveryDepthOfScreen) {
 
 // Ctrl+plus and Ctrl+minus change the font a step and the window with it; Ctrl+0 goes
 // back to the usual size.
-TEST_F(WindowScreen, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
-  WindowGame game(server_, {});
-  const WindowId w = open(game);
-  expect_cells(x_, w, cells_, opening(), 25, 80, Cell{19, 31});
+TEST_P(WindowScreen, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
+  WindowGame game(desktop_.display(), {});
+  const auto w = desktop_.open_window(game);
+  XClient& x = desktop_.x();
+  expect_cells(*w, cells_, opening(), 25, 80, Cell{19, 31});
   const struct {
     const char* name;
     const char* key;
@@ -183,15 +200,15 @@ TEST_F(WindowScreen, CtrlPlusAndMinusResizeTheFontAndTheWindow) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
-    x_.key(step.key, true, step.shift);
+    x.key(step.key, true, step.shift);
     const CellReader cells(step.pixels);
-    EXPECT_TRUE(eventually([&] { return x_.size(w) == window_of_cells(cells); }))
-        << x_.size(w).width << "x" << x_.size(w).height;
-    expect_cells(x_, w, cells, opening(), 25, 80, Cell{19, 31});
+    EXPECT_TRUE(eventually([&] { return w->size() == window_of_cells(cells); }))
+        << w->size().width << "x" << w->size().height;
+    expect_cells(*w, cells, opening(), 25, 80, Cell{19, 31});
   }
   // Ctrl+plus typed no plus: the line is still empty, and Enter starts the game.
-  x_.key("Return");
-  expect_cells(x_, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+  x.key("Return");
+  expect_cells(*w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
 }
 
 }  // namespace

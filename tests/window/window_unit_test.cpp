@@ -7,6 +7,8 @@
 #include "console/window/font_size.hpp"
 #include "console/window/layout.hpp"
 #include "console/window/scroll_bars.hpp"
+#include "console/window/setup_problem.hpp"
+#include "console/window/video_drivers.hpp"
 #include "console/window/wanted_cells.hpp"
 #include "console/window/window_keys.hpp"
 #include "console/window/x_display_probe.hpp"
@@ -324,6 +326,50 @@ TEST(WindowDriver, OnlyDisplaysThatShowWindowsAreServed) {
       EXPECT_EQ(problem->detail, c.driver);
     }
   }
+}
+
+// The drivers the toolkit is told, in turn: those SDL_VIDEODRIVER lists, whatever
+// displays are set, or else X11 where DISPLAY is set and Wayland where WAYLAND_DISPLAY
+// is; never one that no one asked for.
+TEST(WindowDriver, DriversInTheOrderTheyAreTried) {
+  using List = std::vector<std::string>;
+  const struct {
+    const char* name;
+    const char* named;
+    const char* display;
+    const char* wayland;
+    List drivers;
+  } cases[] = {
+      {"DISPLAY alone", nullptr, ":0", nullptr, {"x11"}},
+      {"WAYLAND_DISPLAY alone", nullptr, nullptr, "wayland-0", {"wayland"}},
+      {"both: X11 first", nullptr, ":0", "wayland-0", {"x11", "wayland"}},
+      {"set but empty", "", "", "", {}},
+      {"neither", nullptr, nullptr, nullptr, {}},
+      {"named, over the displays", "wayland,x11", ":0", nullptr, {"wayland", "x11"}},
+      {"capitals, empty names", ",X11,,Wayland,", nullptr, nullptr, {"x11", "wayland"}},
+      {"a driver that draws nowhere, as named", "offscreen", ":0", "wayland-0", {"offscreen"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(video_drivers(c.named, c.display, c.wayland), c.drivers);
+  }
+}
+
+// Where several drivers were tried, the line gives each one's reason in turn; where
+// one was, its own; where none was, that no display is named.
+TEST(WindowDriver, TheReasonOfEveryDriverTried) {
+  const SetupProblem x11(SetupFailure::display_silent, ":5");
+  const SetupProblem wayland(SetupFailure::no_keyboard, "wayland-5");
+  const SetupProblem both = SetupProblem::of_drivers({x11, wayland});
+  EXPECT_EQ(both.cause, SetupFailure::every_driver_refused);
+  ASSERT_EQ(both.drivers.size(), 2u);
+  EXPECT_EQ(both.drivers[1].cause, SetupFailure::no_keyboard);
+  EXPECT_EQ(describe(both),
+            "the display :5 does not answer; the display wayland-5 has no keyboard");
+  const SetupProblem one = SetupProblem::of_drivers({wayland});
+  EXPECT_EQ(one.cause, SetupFailure::no_keyboard);
+  EXPECT_EQ(describe(one), "the display wayland-5 has no keyboard");
+  EXPECT_EQ(SetupProblem::of_drivers({}).cause, SetupFailure::no_display_named);
 }
 
 // The sizes a window has on its way to the one asked for last are not the player's;

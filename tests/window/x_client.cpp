@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -21,6 +22,15 @@ namespace {
 KeySym keysym_of(char32_t c) {
   if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return c;
   return 0x01000000 | c;
+}
+
+// The keysym's name in a keyboard layout. Xlib's own would hand over a string of its
+// own for each Unicode keysym, for no one to free.
+std::string keysym_name(KeySym ks) {
+  if ((ks & 0xFF000000) != 0x01000000) return XKeysymToString(ks);
+  char name[16];
+  std::snprintf(name, sizeof name, "U%04lX", ks & 0xFFFFFF);
+  return name;
 }
 
 std::vector<unsigned char> property(Display* d, Window w, const char* name, Atom type) {
@@ -51,14 +61,18 @@ std::vector<Window> children_of(Display* d, Window w) {
   return out;
 }
 
-// The clients' windows: the root's children, and where a window manager has put them
-// into frames of its own, the frames' children.
+// The root's children and, under a window manager, the clients in its frames, which are
+// a level or two further down.
 std::vector<Window> top_level_windows(Display* d) {
-  std::vector<Window> out = children_of(d, DefaultRootWindow(d));
-  const std::size_t roots = out.size();
-  for (std::size_t i = 0; i < roots; ++i) {
-    const std::vector<Window> inner = children_of(d, out[i]);
-    out.insert(out.end(), inner.begin(), inner.end());
+  std::vector<Window> out;
+  std::vector<Window> level = {DefaultRootWindow(d)};
+  for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+    std::vector<Window> next;
+    for (Window w : level) {
+      for (Window child : children_of(d, w)) next.push_back(child);
+    }
+    out.insert(out.end(), next.begin(), next.end());
+    level = std::move(next);
   }
   return out;
 }
@@ -66,6 +80,13 @@ std::vector<Window> top_level_windows(Display* d) {
 bool mapped(Display* d, Window w) {
   XWindowAttributes a;
   return XGetWindowAttributes(d, w, &a) != 0 && a.map_state == IsViewable;
+}
+
+std::string class_of(Display* d, Window w) {
+  const auto data = property(d, w, "WM_CLASS", XA_STRING);
+  const std::string both(data.begin(), data.end());
+  const std::size_t nul = both.find('\0');
+  return nul == std::string::npos ? "" : std::string(both.c_str() + nul + 1);
 }
 
 std::optional<Window> window_of(Display* d, pid_t pid) {
@@ -110,7 +131,24 @@ int on_error(Display* d, XErrorEvent* e) {
   return g_library_handler(d, e);
 }
 
+std::optional<Window> window_of_class(Display* d, const std::string& name) {
+  for (Window w : top_level_windows(d)) {
+    if (class_of(d, w) == name && mapped(d, w)) return w;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+Image Image::crop(int x, int y, int w, int h) const {
+  Image part{w, h, channel_bits, {}};
+  part.pixels.reserve(static_cast<std::size_t>(w) * h);
+  for (int row = y; row < y + h; ++row) {
+    const auto from = pixels.begin() + static_cast<std::ptrdiff_t>(row) * width + x;
+    part.pixels.insert(part.pixels.end(), from, from + w);
+  }
+  return part;
+}
 
 XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
   if (display_ == nullptr) throw std::runtime_error("cannot connect to X display " + display);
@@ -140,9 +178,19 @@ XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_s
 XClient::~XClient() { XCloseDisplay(display_); }
 
 std::optional<WindowId> XClient::wait_for_window(pid_t pid, std::chrono::milliseconds wait) {
+  return wait_for([&] { return window_of(display_, pid); }, wait);
+}
+
+std::optional<WindowId> XClient::wait_for_class(const std::string& name,
+                                                std::chrono::milliseconds wait) {
+  return wait_for([&] { return window_of_class(display_, name); }, wait);
+}
+
+std::optional<WindowId> XClient::wait_for(const std::function<std::optional<WindowId>()>& find,
+                                          std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    if (const auto w = window_of(display_, pid)) {
+    if (const auto w = find()) {
       XSetInputFocus(display_, *w, RevertToParent, CurrentTime);
       XSync(display_, False);
       return *w;
@@ -160,11 +208,26 @@ std::string XClient::title(WindowId w) {
   return std::string(data.begin(), data.end());
 }
 
-std::string XClient::wm_class(WindowId w) {
-  const auto data = property(display_, w, "WM_CLASS", XA_STRING);
-  const std::string both(data.begin(), data.end());
-  const std::size_t nul = both.find('\0');
-  return nul == std::string::npos ? "" : std::string(both.c_str() + nul + 1);
+std::string XClient::wm_class(WindowId w) { return class_of(display_, w); }
+
+std::vector<std::uint32_t> XClient::icon(WindowId w) {
+  // Xlib hands format-32 properties over as longs, whatever their size.
+  const auto data = property(display_, w, "_NET_WM_ICON", XA_CARDINAL);
+  std::vector<std::uint32_t> out(data.size() / sizeof(long));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    long value = 0;
+    std::memcpy(&value, data.data() + i * sizeof(long), sizeof value);
+    out[i] = static_cast<std::uint32_t>(value);
+  }
+  return out;
+}
+
+Point XClient::position(WindowId w) {
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return {x, y};
 }
 
 Image XClient::image(WindowId w) {
@@ -237,7 +300,8 @@ void XClient::destroy(WindowId w) {
   XSync(display_, False);
 }
 
-void XClient::map_keys(const std::u32string& characters) {
+std::vector<MappedKey> XClient::map_keys(const std::u32string& characters) {
+  std::vector<MappedKey> mapped;
   int least = 0;
   int most = 0;
   XDisplayKeycodes(display_, &least, &most);
@@ -256,10 +320,12 @@ void XClient::map_keys(const std::u32string& characters) {
     }
     KeySym both[2] = {ks, ks};
     XChangeKeyboardMapping(display_, next, 2, both, 1);
+    mapped.push_back({next, keysym_name(ks)});
     --next;
   }
   XFree(map);
   XSync(display_, False);
+  return mapped;
 }
 
 void XClient::press(unsigned code, bool down) {
@@ -342,6 +408,10 @@ int XClient::windows_made() {
 
 void XClient::wheel(WindowId w, int x, int y, int notches) {
   move_pointer(w, x, y);
+  turn_wheel(notches);
+}
+
+void XClient::turn_wheel(int notches) {
   const int b = notches > 0 ? 4 : 5;
   for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
     button(b, true);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ struct Image {
   int channel_bits = 8;
   std::vector<std::uint32_t> pixels;
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  // The part of `width` x `height` pixels from (x, y), which must lie inside.
+  Image crop(int x, int y, int width, int height) const;
+};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
 };
 
 struct Size {
@@ -40,6 +49,12 @@ struct SizeHints {
   Size largest;
 };
 
+// A key given a symbol of its own: its keycode and the symbol's name ("EuroSign").
+struct MappedKey {
+  int code = 0;
+  std::string symbol;
+};
+
 class XClient {
  public:
   explicit XClient(const std::string& display);
@@ -50,11 +65,18 @@ class XClient {
   // The mapped top-level window that the process `pid` owns (its _NET_WM_PID), given
   // the keyboard focus; nullopt if none is there within `wait`.
   std::optional<WindowId> wait_for_window(pid_t pid, std::chrono::milliseconds wait);
+  // The same for the mapped window of the class `name` (the second string of WM_CLASS).
+  std::optional<WindowId> wait_for_class(const std::string& name, std::chrono::milliseconds wait);
   // Whether any window of the process is mapped.
   bool has_window(pid_t pid);
 
   std::string title(WindowId w);     // _NET_WM_NAME
   std::string wm_class(WindowId w);  // its class, the second string of WM_CLASS
+  // _NET_WM_ICON: each icon's width and height and its pixels, 0xAARRGGBB, one after
+  // the other as the property holds them; empty when there is none.
+  std::vector<std::uint32_t> icon(WindowId w);
+  // Where the window's top left corner is on the screen.
+  Point position(WindowId w);
   Image image(WindowId w);
   Size size(WindowId w);
   SizeHints size_hints(WindowId w);
@@ -67,8 +89,8 @@ class XClient {
   void destroy(WindowId w);
 
   // Gives each character a key of the keyboard before the game starts, for characters
-  // the server's keyboard map does not have (è, €, Ж...).
-  void map_keys(const std::u32string& characters);
+  // the server's keyboard map does not have (è, €, Ж...); says which keys it gave.
+  std::vector<MappedKey> map_keys(const std::u32string& characters);
   // Presses and releases a key named as in <X11/keysymdef.h> without XK_ ("Return",
   // "BackSpace", "KP_Enter", "Pause", "z"), with Ctrl or Shift held.
   void key(const std::string& name, bool ctrl = false, bool shift = false);
@@ -82,6 +104,8 @@ class XClient {
   void button(int button, bool press);
   // Wheel notches at (x, y): up when `notches` is positive.
   void wheel(WindowId w, int x, int y, int notches);
+  // The same where the pointer is.
+  void turn_wheel(int notches);
 
   // How many times the bell has rung on the display since this client connected.
   int bells();
@@ -89,6 +113,8 @@ class XClient {
   int windows_made();
 
  private:
+  std::optional<WindowId> wait_for(const std::function<std::optional<WindowId>()>& find,
+                                   std::chrono::milliseconds wait);
   void key_code(unsigned code, bool ctrl, bool shift);
   void count_events();
   void press(unsigned code, bool down);
