@@ -6,8 +6,10 @@
 
 #include "cell_reader.hpp"
 #include "game_screens.hpp"
+#include "wayland_clipboard_owner.hpp"
 #include "wayland_window.hpp"
 #include "x11_window.hpp"
+#include "x_clipboard_owner.hpp"
 
 namespace window_test {
 namespace {
@@ -25,6 +27,9 @@ Desktop::Desktop(WindowSystem system, const std::u32string& keys) : system_(syst
   const std::vector<MappedKey> mapped =
       keys.empty() ? std::vector<MappedKey>() : x_->map_keys(keys);
   if (system_ == WindowSystem::wayland) {
+    // The server's pointer starts in the middle of its screen: where weston's window
+    // comes, it would take the pointer in and draw it over the game's window.
+    x_->pointer_to_corner();
     Weston::Options options;
     options.keys = mapped;
     weston_.emplace(server_, options);
@@ -86,6 +91,15 @@ void Desktop::press_at_once(const WindowGame& game, const std::vector<std::strin
     for (std::size_t i = from; i < to; ++i) x_->key(keys[i]);
     if (weston_) eventually([&] { return keys_given() >= before + to; });
   }
+}
+
+std::unique_ptr<ClipboardOwner> Desktop::own_clipboard(std::string text,
+                                                       ClipboardOwner::Serving serving) {
+  if (weston_) {
+    return std::make_unique<WaylandClipboardOwner>(weston_->socket_path(), std::move(text),
+                                                   serving);
+  }
+  return std::make_unique<XClipboardOwner>(server_.display(), std::move(text), serving);
 }
 
 void Desktop::kill_display() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard_owner.hpp"
 #include "game_window.hpp"
 #include "weston.hpp"
 #include "window_game.hpp"
@@ -48,6 +49,11 @@ class Desktop {
   // last.
   void press_at_once(const WindowGame& game, const std::vector<std::string>& keys);
   static constexpr std::size_t kWaylandBurst = 128;
+
+  // A program of the desktop's own that holds the clipboard with `text`: an X client, or
+  // a Wayland client of the compositor.
+  std::unique_ptr<ClipboardOwner> own_clipboard(std::string text,
+                                                ClipboardOwner::Serving serving = {});
 
   // The display goes away at once, as a crashed one does: the X server (the test's
   // client is gone from then on), or the compositor.

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ class Weston {
   // What a client needs to find it: WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
   std::vector<std::string> environment() const;
   const std::string& socket_name() const { return socket_; }
+  std::filesystem::path socket_path() const { return runtime_.path() / socket_; }
   // The compositor goes away at once, as a crashed one does.
   void kill();
   // The compositor stops answering, as a hung one does, until it is resumed; it goes

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "clipboard_owner.hpp"
 #include "desktop.hpp"
 #include "game_screens.hpp"
 #include "window_game.hpp"
@@ -67,22 +66,36 @@ TEST_P(WindowKeys, TypedAheadAnswersBothStakeQuestions) {
   expect_cells(*window_, cells_, weather_bad(4, 12) + market(1, 6, 12, 30), 25, 80, Cell{23, 0});
 }
 
-// Pasting on X11: the clipboard's owner is an X client.
-class WindowPaste : public ::testing::Test {
+// Pasting, on either window system: the clipboard's owner is an X client, or a
+// Wayland client of the compositor. Wayland has no bell: there only the text tells. On
+// X11 the program reads the clipboard itself; on Wayland the toolkit does, and gives an
+// owner only some milliseconds for each piece of its text: one that pauses between
+// them has the rest of its text lost, and those cases are X11's alone.
+class WindowPaste : public ::testing::TestWithParam<WindowSystem> {
  protected:
-  WindowId to_first_question() {
-    game_.emplace(server_, Start{});
-    const WindowId w = open_window(x_, *game_);
-    x_.key("Return");
-    expect_cells(x_, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
+  // The game at its first stake question on `desktop`, whose answer goes on row 9.
+  static std::unique_ptr<GameWindow> to_first_question(Desktop& desktop, WindowGame& game) {
+    auto w = desktop.open_window(game);
+    desktop.x().key("Return");
+    expect_cells(*w, CellReader(), stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
     return w;
   }
+  void to_first_question() { window_ = to_first_question(desktop_, game_); }
+  // Whether the X server's bell rang, within a while.
+  bool rang() {
+    return eventually([&] { return x_.bells() > 0; }, std::chrono::seconds(5));
+  }
+  bool x11() const { return GetParam() == WindowSystem::x11; }
 
-  XServer server_;
-  XClient x_{server_.display()};
+  Desktop desktop_{GetParam()};
+  XClient& x_ = desktop_.x();
   CellReader cells_;
-  std::optional<WindowGame> game_;
+  WindowGame game_{desktop_.display(), Start{}};
+  std::unique_ptr<GameWindow> window_;
 };
+
+INSTANTIATE_TEST_SUITE_P(, WindowPaste, ::testing::Values(WindowSystem::x11, WindowSystem::wayland),
+                         [](const auto& info) { return name_of(info.param); });
 
 // 511 sevens from row 9: six rows of 80, and 31 on row 15, the line's length.
 Rows line_of_sevens() {
@@ -93,8 +106,9 @@ Rows line_of_sevens() {
 
 // Ctrl+V and Shift+Insert type the clipboard: of 600 characters, 511 make the line. A
 // large clipboard types what the line takes too, also where its owner hands it over in
-// increments, as owners do with texts of some size.
-TEST_F(WindowPaste, PasteTypesTheClipboardUpToTheLinesLength) {
+// pieces (on X11, in increments), as owners do with texts of some size; and the whole
+// of it is read.
+TEST_P(WindowPaste, PasteTypesTheClipboardUpToTheLinesLength) {
   const struct {
     const char* name;
     const char* key;
@@ -110,70 +124,88 @@ TEST_F(WindowPaste, PasteTypesTheClipboardUpToTheLinesLength) {
       {"five megabytes in large increments", "v", true, false, std::size_t{5} << 20, 1 << 20},
   };
   for (const auto& c : cases) {
+    if (!x11() && c.increments_of > 0) continue;
     SCOPED_TRACE(c.name);
-    XServer server;
-    XClient x(server.display());
-    WindowGame game(server, {});
-    const WindowId w = open_window(x, game);
-    x.key("Return");
-    expect_cells(x, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
-    ClipboardOwner clipboard(server.display(), std::string(c.size, '7'),
-                             {true, c.increments_of, 0});
-    x.key(c.key, c.ctrl, c.shift);
-    expect_cells(x, w, cells_, stake(1, 10, 0, 30) + line_of_sevens(), 25, 80, Cell{14, 31});
-    EXPECT_TRUE(eventually([&] { return clipboard.served() == 1; })) << clipboard.served();
-    EXPECT_EQ(x.bells(), 0);
+    Desktop desktop(GetParam());
+    WindowGame game(desktop.display(), {});
+    const auto w = to_first_question(desktop, game);
+    const auto clipboard = desktop.own_clipboard(std::string(c.size, '7'), {true, c.increments_of});
+    desktop.x().key(c.key, c.ctrl, c.shift);
+    expect_cells(*w, cells_, stake(1, 10, 0, 30) + line_of_sevens(), 25, 80, Cell{14, 31});
+    EXPECT_TRUE(eventually([&] { return clipboard->served() == 1; })) << clipboard->served();
+    if (x11()) {
+      EXPECT_EQ(desktop.x().bells(), 0);
+    }
   }
+}
+
+// A whole game pasted, from an owner that hands it over a turn at a time with a pause
+// between: each line answers its question in turn, to the final score. (X11's alone:
+// see WindowPaste.)
+TEST(X11Paste, AWholeGameHandedOverATurnAtATime) {
+  Desktop desktop(WindowSystem::x11);
+  WindowGame game(desktop.display(), {});
+  const auto w = desktop.open_window(game);
+  const auto clipboard = desktop.own_clipboard(whole_game_input(), {true, 6});
+  desktop.x().key("v", true);
+  expect_cells(*w, CellReader(), end_screen(70), 25, 80, Cell{2, 36});
+  EXPECT_EQ(clipboard->served(), 1);
 }
 
 // A clipboard owner that never answers: the paste waits for it asleep, gives up, rings
 // the bell, and leaves the clipboard to its owner; the game goes on.
-TEST_F(WindowPaste, AClipboardOwnerThatDoesNotAnswer) {
-  const WindowId w = to_first_question();
-  ClipboardOwner clipboard(server_.display(), "4 6", {false, 0, 0});
-  const long ticks = game_->cpu_ticks();
+TEST_P(WindowPaste, AClipboardOwnerThatDoesNotAnswer) {
+  to_first_question();
+  const auto clipboard = desktop_.own_clipboard("4 6", {false});
+  const long ticks = game_.cpu_ticks();
   x_.key("v", true);
-  ASSERT_TRUE(eventually([&] { return clipboard.asked() > 0; }));
-  EXPECT_TRUE(eventually([&] { return x_.bells() > 0; }, std::chrono::seconds(5)));
-  EXPECT_LE(game_->cpu_ticks() - ticks, 10);
-  EXPECT_TRUE(clipboard.owns());
+  ASSERT_TRUE(eventually([&] { return clipboard->asked() > 0; }));
+  if (x11()) {
+    EXPECT_TRUE(rang());
+  }
+  EXPECT_LE(game_.cpu_ticks() - ticks, 10);
+  EXPECT_TRUE(clipboard->owns());
   x_.type("0 0");
   x_.key("Return");
-  expect_cells(x_, w, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
-  EXPECT_TRUE(clipboard.owns());
+  expect_cells(*window_, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
+  EXPECT_TRUE(clipboard->owns());
 }
 
 // An owner that hangs halfway through a text in increments: what came is typed, as far
 // as the line takes it, and the bell says that the rest did not come.
-TEST_F(WindowPaste, AClipboardOwnerThatHangsHalfway) {
-  const WindowId w = to_first_question();
-  ClipboardOwner clipboard(server_.display(), std::string(1 << 20, '7'), {true, 64 << 10, 2});
+TEST_P(WindowPaste, AClipboardOwnerThatHangsHalfway) {
+  to_first_question();
+  const auto clipboard = desktop_.own_clipboard(std::string(1 << 20, '7'), {true, 64 << 10, 2});
   x_.key("v", true);
-  expect_cells(x_, w, cells_, stake(1, 10, 0, 30) + line_of_sevens(), 25, 80, Cell{14, 31});
-  EXPECT_TRUE(eventually([&] { return x_.bells() > 0; }, std::chrono::seconds(5)));
-  EXPECT_EQ(clipboard.served(), 0);
-  EXPECT_TRUE(clipboard.owns());
+  expect_cells(*window_, cells_, stake(1, 10, 0, 30) + line_of_sevens(), 25, 80, Cell{14, 31});
+  if (x11()) {
+    EXPECT_TRUE(rang());
+  }
+  EXPECT_EQ(clipboard->served(), 0);
+  EXPECT_TRUE(clipboard->owns());
 }
 
 // More than a paste takes (16 MiB): its start is typed, as far as the line takes it,
 // and the bell says that the rest was left.
-TEST_F(WindowPaste, APasteTooLargeTypesItsStartAndRings) {
-  const WindowId w = to_first_question();
-  ClipboardOwner clipboard(server_.display(), std::string(std::size_t{17} << 20, '7'),
-                           {true, 1 << 20, 0});
+TEST_P(WindowPaste, APasteTooLargeTypesItsStartAndRings) {
+  to_first_question();
+  const auto clipboard =
+      desktop_.own_clipboard(std::string(std::size_t{17} << 20, '7'), {true, 1 << 20});
   x_.key("v", true);
-  expect_cells(x_, w, cells_, stake(1, 10, 0, 30) + line_of_sevens(), 25, 80, Cell{14, 31});
-  EXPECT_TRUE(eventually([&] { return x_.bells() > 0; }, std::chrono::seconds(5)));
-  EXPECT_TRUE(clipboard.owns());
+  expect_cells(*window_, cells_, stake(1, 10, 0, 30) + line_of_sevens(), 25, 80, Cell{14, 31});
+  if (x11()) {
+    EXPECT_TRUE(rang());
+  }
+  EXPECT_TRUE(clipboard->owns());
 }
 
 // Line ends in the clipboard are Enter (CR LF one of them, a lone CR another), and its
 // tabs are ignored as typed ones are.
-TEST_F(WindowPaste, PastedLinesAnswerQuestionsInTurn) {
-  const WindowId w = to_first_question();
-  ClipboardOwner clipboard(server_.display(), "0\t 0\r\n6\r0 0");
+TEST_P(WindowPaste, PastedLinesAnswerQuestionsInTurn) {
+  to_first_question();
+  const auto clipboard = desktop_.own_clipboard("0\t 0\r\n6\r0 0");
   x_.key("v", true);
-  expect_cells(x_, w, cells_, summary(0, 1, 10) + stake(1, 10, 0, 29) + Rows{"0 0"}, 25, 80,
+  expect_cells(*window_, cells_, summary(0, 1, 10) + stake(1, 10, 0, 29) + Rows{"0 0"}, 25, 80,
                Cell{12, 3});
 }
 

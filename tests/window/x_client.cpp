@@ -378,6 +378,13 @@ void XClient::move_pointer(WindowId w, int x, int y) {
   XSync(display_, False);
 }
 
+void XClient::pointer_to_corner() {
+  const int screen = DefaultScreen(display_);
+  XTestFakeMotionEvent(display_, screen, DisplayWidth(display_, screen) - 1,
+                       DisplayHeight(display_, screen) - 1, CurrentTime);
+  XSync(display_, False);
+}
+
 void XClient::button(int button, bool press) {
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), press ? True : False, CurrentTime);
   XSync(display_, False);

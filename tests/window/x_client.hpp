@@ -102,6 +102,8 @@ class XClient {
   // The pointer to (x, y) of the window, with a button pressed or released there.
   void move_pointer(WindowId w, int x, int y);
   void button(int button, bool press);
+  // The pointer to the screen's bottom right corner, beside the windows of the tests.
+  void pointer_to_corner();
   // Wheel notches at (x, y): up when `notches` is positive.
   void wheel(WindowId w, int x, int y, int notches);
   // The same where the pointer is.

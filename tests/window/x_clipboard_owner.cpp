@@ -1,14 +1,15 @@
-#include "clipboard_owner.hpp"
+#include "x_clipboard_owner.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace window_test {
 
-ClipboardOwner::ClipboardOwner(const std::string& display, std::string text, Serving serving)
+XClipboardOwner::XClipboardOwner(const std::string& display, std::string text, Serving serving)
     : display_(display),
       text_(std::move(text)),
       serving_(serving),
@@ -16,7 +17,7 @@ ClipboardOwner::ClipboardOwner(const std::string& display, std::string text, Ser
           [this](const std::atomic<bool>& stop, std::atomic<bool>& ready) { serve(stop, ready); },
           "the clipboard could not be taken") {}
 
-void ClipboardOwner::serve(const std::atomic<bool>& stop, std::atomic<bool>& ready) {
+void XClipboardOwner::serve(const std::atomic<bool>& stop, std::atomic<bool>& ready) {
   Display* d = XOpenDisplay(display_.c_str());
   if (d == nullptr) return;
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -55,6 +56,7 @@ void ClipboardOwner::serve(const std::atomic<bool>& stop, std::atomic<bool>& rea
         increments.done = true;
         continue;
       }
+      if (increments.at > 0) std::this_thread::sleep_for(kPieceGap);
       const std::size_t n = std::min(serving_.increments_of, text_.size() - increments.at);
       XChangeProperty(d, increments.requestor, increments.property, increments.type, 8,
                       PropModeReplace,
