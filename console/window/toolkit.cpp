@@ -45,12 +45,15 @@ std::optional<SetupProblem> Toolkit::start_video(const std::string& driver) {
   } else if (driver == "wayland") {
     if (auto problem = check_wayland_display()) return problem;
     display = wayland_display_name();
+    if (const auto socket = wayland_socket_path(*display))
+      wayland_guard_.emplace(*display, *socket);
   }
   // Over SDL_VIDEODRIVER too, which would otherwise take the driver's place.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
   {
     const ExitDeadlines::DisplayCall call;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      wayland_guard_.reset();
       // The display answered a moment ago, and has gone since.
       if (display && !display->empty()) {
         return SetupProblem(SetupFailure::display_unreachable, *display);
@@ -62,6 +65,7 @@ std::optional<SetupProblem> Toolkit::start_video(const std::string& driver) {
   if (auto problem = DisplayLink::check_driver(this->driver())) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_ = false;
+    wayland_guard_.reset();
     return problem;
   }
   return std::nullopt;
@@ -75,6 +79,7 @@ const char* Toolkit::driver() const {
 void Toolkit::stop() {
   if (std::exchange(fonts_, false)) TTF_Quit();
   if (std::exchange(video_, false) && !abandoned_) SDL_Quit();
+  wayland_guard_.reset();
 }
 
 }  // namespace console::window

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "setup_problem.hpp"
+#include "wayland_start_guard.hpp"
 
 // The window toolkit's video and its font library, started for the window and stopped
 // again when this goes, unless the display has gone: stopping the video would speak to
@@ -37,6 +38,8 @@ class Toolkit {
   bool video_ = false;
   bool fonts_ = false;
   bool abandoned_ = false;
+  // For as long as the video runs on Wayland.
+  std::optional<WaylandStartGuard> wayland_guard_;
 };
 
 }  // namespace console::window

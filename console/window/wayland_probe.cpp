@@ -19,14 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The socket that WAYLAND_DISPLAY names, as the Wayland library finds it.
-std::optional<std::string> socket_path(const std::string& name) {
-  if (name.starts_with('/')) return name;
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  if (dir == nullptr || *dir == '\0') return std::nullopt;
-  return std::string(dir) + "/" + name;
-}
-
 int ms_left(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
@@ -144,6 +136,13 @@ Waited look(wl_display* display, Clock::time_point deadline, Findings& found) {
 
 }  // namespace
 
+std::optional<std::string> wayland_socket_path(const std::string& name) {
+  if (name.starts_with('/')) return name;
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  if (dir == nullptr || *dir == '\0') return std::nullopt;
+  return std::string(dir) + "/" + name;
+}
+
 std::string wayland_display_name() {
   const char* name = std::getenv("WAYLAND_DISPLAY");
   return name != nullptr && *name != '\0' ? name : "wayland-0";
@@ -152,7 +151,7 @@ std::string wayland_display_name() {
 std::optional<SetupProblem> look_at_wayland_display(const std::string& name,
                                                     std::chrono::milliseconds patience) {
   const Clock::time_point deadline = Clock::now() + patience;
-  const std::optional<std::string> path = socket_path(name);
+  const std::optional<std::string> path = wayland_socket_path(name);
   if (!path) {
     return SetupProblem(SetupFailure::display_unreachable, name, "XDG_RUNTIME_DIR is not set");
   }

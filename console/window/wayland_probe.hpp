@@ -19,6 +19,9 @@ inline constexpr std::chrono::milliseconds kWaylandPatience{3000};
 
 // The display the toolkit would connect to: WAYLAND_DISPLAY, or the library's default.
 std::string wayland_display_name();
+// The socket that `name` names, as the Wayland library finds it: a path in
+// XDG_RUNTIME_DIR, or the name itself where it is absolute; nullopt without the one.
+std::optional<std::string> wayland_socket_path(const std::string& name);
 
 // Looks at the display named `name` as WAYLAND_DISPLAY names it (a socket in
 // XDG_RUNTIME_DIR, or an absolute path): it must answer within `patience` and offer a
