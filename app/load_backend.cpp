@@ -20,10 +20,13 @@ namespace {
 
 static_assert(GAMBERI_MODULE_DIR[0] == '/', "the modules' install directory must be absolute");
 
-// Closes the descriptor when it goes.
+// Closes the descriptor when it goes. Opened without waiting: what stands in a module's
+// place may be a FIFO, whose opening would wait for a writer for ever, before it can be
+// found to be no file.
 class OpenFile {
  public:
-  explicit OpenFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit OpenFile(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
   ~OpenFile() {
     if (fd_ >= 0) close(fd_);
   }

@@ -268,6 +268,47 @@ TEST(DamagedModule, TheTerminalSaysWhyAndTheGamePlaysOnPlainStreams) {
   }
 }
 
+// Something other than a file where a module should be, as a hostile or broken file
+// system leaves it: refused for what it is, with no wait for a writer that a FIFO's
+// opening would block on, and none of it read.
+TEST(ModuleNotAFile, RefusedAtOnceWithItsReason) {
+  const struct {
+    const char* name;
+    void (*make)(const fs::path& at);
+  } cases[] = {
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+      {"a directory", [](const fs::path& at) { fs::create_directory(at); }},
+      {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : kModules) {
+      SCOPED_TRACE(std::string(c.name) + " as " + name);
+      tmux_driver::TempDir scratch;
+      installed_copy(scratch.path(), {});
+      const fs::path module = scratch.path() / name;
+      c.make(module);
+      const bool window = name == std::string_view("gamberi-window.so");
+      Start s = game_on_a_terminal(scratch.path());
+      s.program = scratch.path() / "gamberi";
+      if (window) {
+        s.args = {"--window"};
+        s.env = window_env();
+        s.on_terminal = false;
+      }
+      const Ran ran = contained_game::run(s, 10);
+      EXPECT_FALSE(ran.hung) << ran.err;
+      EXPECT_EQ(ran.signal, 0);
+      EXPECT_EQ(ran.status, window ? 2 : 255);
+      const std::vector<std::string> err = contained_game::lines(ran.err);
+      ASSERT_FALSE(err.empty());
+      const std::string reason = module.string() + " is damaged: it is not a regular file";
+      EXPECT_EQ(err[0], window ? "gamberi: no window can be opened: " + reason
+                               : "gamberi: the terminal cannot be driven (" + reason +
+                                     "); playing on plain streams");
+    }
+  }
+}
+
 // Installed without its window (as the package without the window's own is): --window
 // says so and nothing else; without it the game plays in the terminal as ever.
 TEST(MissingModule, WithoutTheWindowModule) {
