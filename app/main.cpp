@@ -53,13 +53,13 @@ int main(int argc, char** argv) {
   constexpr std::string_view kOutOfMemory = "gamberi: out of memory\n";
   const int cut_short = console::exit_status(console::Ending::hung_up);
   if (!app::hold_memory_reserve()) {
-    app::write_quietly(STDERR_FILENO, kOutOfMemory);
+    app::write_line_quietly(STDERR_FILENO, kOutOfMemory);
     return cut_short;
   }
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {
-    app::write_quietly(STDERR_FILENO, kOutOfMemory);
+    app::write_line_quietly(STDERR_FILENO, kOutOfMemory);
     return cut_short;
   }
 }
