@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "cell_reader.hpp"
 #include "contained_game.hpp"
 #include "game_screens.hpp"
 #include "process_facts.hpp"
@@ -49,6 +50,7 @@ class SignalStormInTheWindow : public ::testing::Test {
  protected:
   window_test::XServer server_;
   window_test::XClient x_{server_.display()};
+  const window_test::CellReader cells_;
 };
 
 TEST_F(SignalStormInTheWindow, EndsWith255) {
@@ -57,6 +59,14 @@ TEST_F(SignalStormInTheWindow, EndsWith255) {
     SCOPED_TRACE(strsignal(sig));
     window_test::WindowGame game(server_, window_test::Start{});
     const window_test::WindowId w = window_test::open_window(x_, game);
+    // The storm comes into the game, once its first screen shows: while the window
+    // opens, any one of these signals ends the program at once, and the window is
+    // there before it has opened.
+    ASSERT_TRUE(window_test::eventually([&] {
+      return cells_
+          .differences(x_.image(w), game_screens::opening(), 25, 80, window_test::kOpeningCursor)
+          .empty();
+    }));
     bool closed = false;
     const auto deadline = steady_clock::now() + seconds(20);
     while (!process_facts::ended(game.pid()) && steady_clock::now() < deadline) {

@@ -22,6 +22,9 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// Where the opening screen's cursor waits, behind its prompt.
+inline constexpr Cell kOpeningCursor{19, 31};
+
 class CellReader {
  public:
   static constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";

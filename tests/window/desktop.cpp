@@ -16,8 +16,6 @@ namespace {
 
 // The class that weston gives its X window.
 constexpr const char* kCompositorClass = "Weston Compositor";
-// Where the opening screen's cursor waits, behind its prompt.
-constexpr Cell kOpeningCursor{19, 31};
 
 }  // namespace
 
