@@ -50,14 +50,23 @@ std::vector<std::string> Desktop::display() const {
 
 std::unique_ptr<GameWindow> Desktop::open_window(const WindowGame& game,
                                                  std::chrono::milliseconds wait) {
+  const CellReader cells;
   if (!weston_) {
     const auto w = x_->wait_for_window(game.pid(), wait);
     if (!w) throw std::runtime_error("no window: " + game.err());
+    // The X window is there before the game has opened it, while signals still end
+    // the program at once: the game is there once its opening screen shows.
+    const bool shown = eventually(
+        [&] {
+          return cells.differences(x_->image(*w), game_screens::opening(), 25, 80, kOpeningCursor)
+              .empty();
+        },
+        wait);
+    if (!shown) throw std::runtime_error("the window shows no opening screen: " + game.err());
     return std::make_unique<X11Window>(*x_, *w);
   }
   const auto compositor = x_->wait_for_class(kCompositorClass, wait);
   if (!compositor) throw std::runtime_error("weston shows no window: " + weston_->log());
-  const CellReader cells;
   std::optional<Point> at;
   eventually(
       [&] {
