@@ -23,12 +23,9 @@
 
 #include "check.hpp"
 #include "console/terminal/capabilities.hpp"
-#include "console/terminal/curses.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/utf8.hpp"
 #include "terminfo_names.hpp"
-// term.h defines a macro for every capability: only the names used here may follow it.
-#include <term.h>
 
 namespace {
 
@@ -210,18 +207,17 @@ void token_run(Decoder& d, Reader& in, const std::vector<std::string>& keys, boo
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // What curses allocates for a description it cannot load, it keeps; that is once, at
-  // the start, and no leak of the decoder's.
+  // What the terminal database library allocates for a description it cannot load, it
+  // keeps; that is once, at the start, and no leak of the decoder's.
   __lsan_disable();
   std::set<std::vector<std::string>> seen;
   for (const std::string& name : terminfo_names::all()) {
-    int error = 0;
-    if (setupterm(name.c_str(), STDERR_FILENO, &error) != OK) continue;
+    const console::terminal::LoadedDescription loaded(name, STDERR_FILENO);
+    if (!loaded.ok()) continue;
     std::vector<std::string> keys;
     for (const std::string& k : console::terminal::key_strings()) {
       if (taken(k)) keys.push_back(k);
     }
-    del_curterm(cur_term);
     if (seen.insert(keys).second) g_key_sets.push_back(keys);
   }
   __lsan_enable();

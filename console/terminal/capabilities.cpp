@@ -1,12 +1,20 @@
 #include "capabilities.hpp"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
-#include "curses.hpp"
 #include "drawing_strings.hpp"
-// term.h defines a macro for every capability: only the names used here may follow it.
+// The terminal database library: <curses.h> for use_env()'s declaration alone, which is
+// the library's too. term.h defines a macro for every capability: only the names used
+// here may follow it.
+#define NCURSES_NOMACROS
+#include <curses.h>
 #include <term.h>
 
 namespace console::terminal {
@@ -78,7 +86,75 @@ void each_string(bool extended, Visit visit) {
   }
 }
 
+// What the session sends to take the terminal over and give it back.
+SessionStrings session_strings() {
+  SessionStrings s{.smcup = capability("smcup"),
+                   .rmcup = capability("rmcup"),
+                   .rmkx = capability("rmkx"),
+                   .attributes_off = capability("sgr0"),
+                   .rmir = capability("rmir")};
+  if (s.attributes_off.empty()) {
+    s.attributes_off = capability("rmacs") + capability("rmso") + capability("rmul");
+  }
+  const std::string smam = capability("smam");
+  const std::string rmam = capability("rmam");
+  if (!smam.empty() && !rmam.empty()) s.margin_wrap = tigetflag("am") > 0 ? smam : rmam;
+  return s;
+}
+
+// What setupterm() says when it refuses a description, as a cause: 1 for one it found
+// and refuses all the same, which it leaves loaded to look at; 0 for one it did not find,
+// or found too generic to hold anything; -1 for no database.
+SetupFailure refusal(const std::string& term, int error) {
+  using Cause = SetupFailure::Cause;
+  switch (error) {
+    case -1:
+      return {.cause = Cause::no_database};
+    case 1:
+      return {
+          .cause = cur_term != nullptr && tigetflag("hc") > 0 ? Cause::hardcopy : Cause::generic,
+          .term = term};
+    default:
+      return {.cause = Cause::no_description, .term = term};
+  }
+}
+
 }  // namespace
+
+LoadedDescription::LoadedDescription(const std::string& term, int fd) {
+  use_env(FALSE);
+  ok_ = setupterm(term.c_str(), fd, &error_) == OK;
+}
+
+LoadedDescription::~LoadedDescription() {
+  if (cur_term != nullptr) del_curterm(cur_term);
+}
+
+std::variant<Description, SetupFailure> load_description(const std::string& term, int fd) {
+  // The library reads the description from a file of the database, and reports a file
+  // it cannot open as a description that is not there: whether a descriptor is free
+  // is found out first.
+  const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (spare < 0) return SetupFailure::from_errno(errno, "read the terminal description");
+  ::close(spare);
+  const LoadedDescription loaded(term, fd);
+  if (!loaded.ok()) return refusal(term, loaded.error());
+  using Cause = SetupFailure::Cause;
+  if (!can_place_cursor()) return SetupFailure{.cause = Cause::no_cursor_addressing, .term = term};
+  if (const std::optional<std::string> name = misleading_capability()) {
+    return SetupFailure{.cause = Cause::text_parameters, .term = term, .what = *name};
+  }
+  return Description{
+      .drawing = drawing_strings(),
+      .session = session_strings(),
+      .key_strings = key_strings(),
+      .shows_title = has_title(),
+      .alternate_screen = has_alternate_screen(),
+      .speaks_ecma48 = speaks_ecma48(),
+      .smcup_pushes_title = capability("smcup").find("\x1b[22;") != std::string::npos,
+      .rows = std::max(tigetnum("lines"), 0),
+      .cols = std::max(tigetnum("cols"), 0)};
+}
 
 std::string capability(const char* name) {
   const char* value = tigetstr(name);
@@ -87,20 +163,9 @@ std::string capability(const char* name) {
 
 bool can_place_cursor() { return !capability("cup").empty(); }
 
-std::string why_curses_refused(const std::string& term, int fd) {
-  int error = 0;
-  if (setupterm(term.c_str(), fd, &error) != OK) {
-    return "TERM=" + term + " names no terminal description that can be loaded";
-  }
-  const bool places_cursor = can_place_cursor();
-  del_curterm(cur_term);
-  return places_cursor ? "curses cannot start on TERM=" + term
-                       : "TERM=" + term + " cannot place the cursor";
-}
-
 std::optional<std::string> misleading_capability() {
   std::optional<std::string> found;
-  // Only standard capabilities are ever evaluated by curses or by us; extended ones
+  // Only standard capabilities are ever evaluated; extended ones
   // such as tmux's Ms (the selection) take text by their own definition.
   each_string(false, [&](const char* name, const char* value) {
     if (!found && !takes_text(name) && reads_text(value)) found = name;
@@ -129,8 +194,7 @@ bool speaks_ecma48() {
   return cup.starts_with("\x1b[") || cup.starts_with("\x9b");
 }
 
-std::string whole_screen_margins() {
-  const std::string csr = capability("csr");
+std::string whole_screen_margins(std::string_view csr) {
   return csr.starts_with("\x1b[") && csr.ends_with("r") ? "\x1b[r" : "";
 }
 
@@ -150,8 +214,8 @@ DrawingStrings drawing_strings() {
       {&DrawingStrings::smam, "smam"},   {&DrawingStrings::ich1, "ich1"},
   };
   for (const auto& [field, name] : kAsTheyStand) s.*field = capability(name);
-  // Tabs as curses takes them: stops that a program can set, here every 8 columns, and
-  // no tab that ends standout.
+  // Tabs only where the stops can be trusted: stops that a program can set, here every 8 columns,
+  // and no tab that ends standout.
   if (tigetnum("it") == 8 && !capability("tbc").empty() && !capability("hts").empty() &&
       tigetflag("xt") <= 0) {
     s.ht = capability("ht");

@@ -2,30 +2,79 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "drawing_strings.hpp"
+#include "setup_failure.hpp"
 
-// What the terminal description that curses has loaded says the terminal can do, and
-// whether it can be trusted with the calls that read it.
+// What a terminal description says the terminal can do, and whether it can be trusted
+// with the calls that read it. load_description() reads everything the back end needs
+// at once and lets the description go again; the functions after it read the one that
+// the terminal database library has loaded (setupterm()).
 namespace console::terminal {
+
+// The strings with which a session takes the terminal over and gives it back, as
+// full-screen programs send them; empty where the description has none.
+struct SessionStrings {
+  std::string smcup{}, rmcup{};  // the full-screen mode, an alternate screen on many terminals
+  std::string rmkx{};            // the keypad in its normal mode
+  // Every attribute off (sgr0, or what turns each off), insert mode off, and the wrap at
+  // the margin as the description says it is (smam or rmam): the state drawing counts on.
+  std::string attributes_off{}, rmir{}, margin_wrap{};
+};
+
+// Everything the back end reads from the terminal's description.
+struct Description {
+  DrawingStrings drawing{};
+  SessionStrings session{};
+  std::vector<std::string> key_strings{};
+  bool shows_title = false;
+  bool alternate_screen = false;
+  bool speaks_ecma48 = false;
+  // The title stack is saved by smcup itself.
+  bool smcup_pushes_title = false;
+  // The size the description gives (lines and cols), for a terminal that gives none;
+  // never the environment's LINES and COLUMNS. 0 where it gives none either.
+  int rows = 0;
+  int cols = 0;
+};
+
+// The description `term` names, read whole, or why the game cannot be drawn with it.
+// `fd` is the terminal.
+std::variant<Description, SetupFailure> load_description(const std::string& term, int fd);
+
+// The description `term` names, loaded into the terminal database library for the
+// functions below to read, for as long as this lives; with its own size, never the one
+// that LINES and COLUMNS would give. One at a time.
+class LoadedDescription {
+ public:
+  LoadedDescription(const std::string& term, int fd);
+  ~LoadedDescription();
+  LoadedDescription(const LoadedDescription&) = delete;
+  LoadedDescription& operator=(const LoadedDescription&) = delete;
+
+  bool ok() const { return ok_; }
+  // Why not, where it is not: setupterm()'s error code.
+  int error() const { return error_; }
+
+ private:
+  bool ok_ = false;
+  int error_ = 0;
+};
 
 // A string capability without its padding ("$<5>"), which only tputs understands;
 // empty when the description has none.
 std::string capability(const char* name);
 
-// Whether the description can place the cursor (cup): without it curses cannot draw a
-// screen.
+// Whether the description can place the cursor (cup): without it no screen can be drawn.
 bool can_place_cursor();
-
-// Why curses would not start on the terminal `term` names, for the player: looked up
-// afresh, the description loaded and let go again. `fd` is any descriptor.
-std::string why_curses_refused(const std::string& term, int fd);
 
 // The first standard string capability whose parameters would be taken as text where
 // the terminfo language takes numbers (%s, %l): tparm() would read memory that a
 // number points at. Only a few take text (pfkey, pln, dial, ...); any other that asks
-// for it makes a hostile or broken description, and curses is never given one.
+// for it makes a hostile or broken description, which is never used.
 std::optional<std::string> misleading_capability();
 
 // Whether the terminal shows a title that OSC 2 sets: the description says so (XT, or a
@@ -42,8 +91,8 @@ bool has_alternate_screen();
 bool speaks_ecma48();
 
 // The scroll margins over the whole screen, whatever its size, where the description's
-// csr is DEC's (CSI top ; bottom r); empty otherwise.
-std::string whole_screen_margins();
+// `csr` is DEC's (CSI top ; bottom r); empty otherwise.
+std::string whole_screen_margins(std::string_view csr);
 
 // The description's strings that drawing the screen takes.
 DrawingStrings drawing_strings();

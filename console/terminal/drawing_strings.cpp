@@ -1,6 +1,6 @@
 #include "drawing_strings.hpp"
 
-#include "curses.hpp"
+#include <term.h>
 
 namespace console::terminal {
 

@@ -14,7 +14,7 @@ namespace console::terminal {
 struct Event {
   enum class Kind {
     key,
-    resized,       // SIGWINCH: the terminal has a new size, curses does not know yet
+    resized,       // SIGWINCH: the terminal has a new size
     suspend,       // SIGTSTP
     continued,     // SIGCONT
     hang_up,       // the terminal has gone, or SIGHUP/SIGTERM came

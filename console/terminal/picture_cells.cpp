@@ -73,7 +73,7 @@ TerminalPicture::Left TerminalPicture::left_of(int row, int col) const {
 }
 
 // Prints `cells` from (row, col) on. The terminal's last cell, which would scroll it
-// where the margin wraps, is put there as curses puts it: with the wrap off, or pushed
+// where the margin wraps, is put there as full-screen programs put it: with the wrap off, or pushed
 // into place by a blank put in before it; else it is left as it was, not known.
 void TerminalPicture::put(std::string& out, int row, int col, std::string_view cells, Left before) {
   move_to(out, {row, col});

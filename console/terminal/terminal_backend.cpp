@@ -1,9 +1,9 @@
-// The console on a full-screen terminal, taken over through curses and drawn from the
-// terminal description's own strings.
+// The console on a full-screen terminal, taken over and drawn from the terminal
+// description's own strings, read through the terminal database library.
 //
 // Terminal features relied on:
-// - a terminal description curses can load, with cursor addressing; the painter works
-//   out every move and every change of a cell from its strings (terminal_picture);
+// - a terminal description with cursor addressing; the painter works out every move and
+//   every change of a cell from its strings (terminal_picture);
 // - UTF-8, for the cells' Windows-1252 characters (ù ò è £ among them);
 // - the alternate screen (smcup/rmcup) where the description has one, so that the
 //   shell's screen comes back at exit;
@@ -30,7 +30,6 @@
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
 #include "console/title.hpp"
-#include "curses.hpp"
 #include "kept_lines.hpp"
 #include "key_source.hpp"
 #include "painter.hpp"
@@ -47,11 +46,12 @@ class TerminalBackend final : public Backend, private Output, private LineSource
  public:
   TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& path)
       : session_(std::move(session)),
-        painter_(session_->utf8(), terminal::drawing_strings()),
+        painter_(session_->utf8(), session_->description().drawing),
         keys_(session_->in_fd(), session_->wake(),
-              terminal_keys::Decoder(session_->utf8(), terminal::key_strings())),
+              terminal_keys::Decoder(session_->utf8(), session_->description().key_strings)),
         title_(title::sanitize(path)) {
-    model_.set_view_size(LINES, COLS);
+    const terminal::TerminalSession::Size size = session_->size();
+    model_.set_view_size(size.rows, size.cols);
   }
 
   Output& output() override { return *this; }
@@ -63,10 +63,11 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     const bool closed = inactive && stay_inactive();
     // Without an alternate screen the game's stays where the shell goes on: the hint,
     // which no longer holds, goes first.
-    if (closed && !session_->has_alternate_screen()) take_hint_away();
+    const bool alternate_screen = session_->description().alternate_screen;
+    if (closed && !alternate_screen) take_hint_away();
     // After a normal end the end screen stays in the shell's scroll-back, where the
     // alternate screen would take it away.
-    const bool keep = how == Ending::finished && closed && session_->has_alternate_screen();
+    const bool keep = how == Ending::finished && closed && alternate_screen;
     session_->restore(keep ? terminal::kept_lines(model_, session_->utf8()) : std::string());
     return exit_status(how);
   }
@@ -177,8 +178,9 @@ class TerminalBackend final : public Backend, private Output, private LineSource
       }
       // Everything anew, at the size the terminal has now: after SIGWINCH, and after a
       // stop, during which the terminal may have been resized or drawn over.
-      session_->fit_size();
-      model_.set_view_size(LINES, COLS);
+      session_->update_size();
+      const terminal::TerminalSession::Size size = session_->size();
+      model_.set_view_size(size.rows, size.cols);
       painter_.touch_all();
       if (event.kind != Event::Kind::resized) title_sent_ = false;
     }
@@ -186,9 +188,10 @@ class TerminalBackend final : public Backend, private Output, private LineSource
 
   void draw() {
     if (!session_->live()) return;
-    const std::string_view update = painter_.draw(model_, look_, LINES, COLS);
+    const terminal::TerminalSession::Size size = session_->size();
+    const std::string_view update = painter_.draw(model_, look_, size.rows, size.cols);
     if (!update.empty()) session_->send(update);
-    if (session_->shows_title() && !title_sent_) {
+    if (session_->description().shows_title && !title_sent_) {
       title_sent_ = true;
       session_->send(
           terminal_title::set_sequence(look_.inactive ? title::inactive(title_) : title_));
@@ -222,9 +225,9 @@ class TerminalBackend final : public Backend, private Output, private LineSource
 }  // namespace
 
 Opened open_terminal_backend(int in_fd, int out_fd, const std::string& title) {
-  std::string why_not;
-  auto session = terminal::TerminalSession::open(in_fd, out_fd, why_not);
-  if (!session) return Opened::failed(why_not);
+  terminal::SetupFailure failure;
+  auto session = terminal::TerminalSession::open(in_fd, out_fd, failure);
+  if (!session) return Opened::failed(terminal::describe(failure));
   return {std::make_unique<TerminalBackend>(std::move(session), title), {}};
 }
 

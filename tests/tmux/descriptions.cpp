@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "console/terminal/capabilities.hpp"
-#include "console/terminal/curses.hpp"
 #include "terminfo_names.hpp"
 
 namespace descriptions {
@@ -16,9 +15,9 @@ namespace {
 
 using console::terminal::capability;
 
-// The capabilities that curses (drawing the game's screen, with no colours and no line
-// drawing) and the game itself may send, cursor addressing first. (The bell is sent
-// where there is one: every description that curses takes has one.)
+// The capabilities that the game may send, cursor addressing first, and those that
+// full-screen programs use to draw a screen with no colours and no line drawing. (The
+// bell is sent where there is one.)
 constexpr std::string_view kDrawing[] = {
     "cup",   "clear", "el",   "ed",   "csr",  "smcup", "rmcup", "civis", "cnorm", "cvvis", "sgr0",
     "sgr",   "rev",   "smso", "rmso", "smul", "rmul",  "bold",  "blink", "dim",   "invis", "prot",
@@ -83,8 +82,9 @@ std::string foreign(const std::string& s) {
   return {};
 }
 
-// The capability with its parameters filled in as curses would fill them: a row and a
-// column, margins over 24 rows, reverse video, a character and a count, a count.
+// The capability with its parameters filled in as a full-screen program would fill them:
+// a row and a column, margins over 24 rows, reverse video, a character and a count, a
+// count.
 std::string evaluated(std::string_view name) {
   const std::string raw = capability(std::string(name).c_str());
   if (raw.find('%') == std::string::npos) return raw;
@@ -101,28 +101,12 @@ std::string evaluated(std::string_view name) {
   return sent;
 }
 
-// Loads `name` for as long as this lives.
-class Loaded {
- public:
-  explicit Loaded(const std::string& name) {
-    int error = 0;
-    ok_ = setupterm(name.c_str(), STDOUT_FILENO, &error) == OK;
-  }
-  ~Loaded() {
-    if (ok_) del_curterm(cur_term);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-};
-
 }  // namespace
 
 std::vector<std::string> all_names() { return terminfo_names::all(); }
 
 Verdict judge(const std::string& name) {
-  const Loaded loaded(name);
+  const console::terminal::LoadedDescription loaded(name, STDOUT_FILENO);
   if (!loaded.ok()) return {false, "it does not load"};
   if (!console::terminal::can_place_cursor()) return {false, "no cursor addressing"};
   if (const auto bad = console::terminal::misleading_capability()) {
@@ -158,7 +142,7 @@ Verdict judge(const std::string& name) {
 }
 
 Traits traits(const std::string& name) {
-  const Loaded loaded(name);
+  const console::terminal::LoadedDescription loaded(name, STDOUT_FILENO);
   if (!loaded.ok()) return {};
   const int description_rows = tigetnum("lines");
   return {console::terminal::has_title(), console::terminal::has_alternate_screen(),

@@ -90,6 +90,8 @@ PtyProgram::PtyProgram(const std::string& path, const PtyOptions& options) {
       O_RDWR | (controlling ? 0 : O_NOCTTY) | (options.nonblocking ? O_NONBLOCK : 0);
   const std::string slave = slave_;
   const rlimit no_core{0, 0};
+  const rlimit descriptors{static_cast<rlim_t>(options.descriptors),
+                           static_cast<rlim_t>(options.descriptors)};
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -106,10 +108,12 @@ PtyProgram::PtyProgram(const std::string& path, const PtyOptions& options) {
       if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
     }
     setrlimit(RLIMIT_CORE, &no_core);
+    if (descriptors.rlim_cur > 0) setrlimit(RLIMIT_NOFILE, &descriptors);
     dup2(fd, STDIN_FILENO);
     dup2(fd, STDOUT_FILENO);
     dup2(fd, STDERR_FILENO);
-    if (fd > STDERR_FILENO) close(fd);
+    // No descriptor of the test's beyond the terminal: the program counts its own.
+    close_range(STDERR_FILENO + 1, ~0U, 0);
     execve(argv[0], argv, envp.data());
     _exit(127);
   }

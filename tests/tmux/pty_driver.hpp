@@ -36,13 +36,16 @@ struct PtyOptions {
   std::vector<std::string> environment = {};
   // The terminal's descriptor left non-blocking, as another program may leave it.
   bool nonblocking = false;
+  // The most descriptors the program may have open (RLIMIT_NOFILE, as `ulimit -n` sets
+  // it); 0: the test's own limit.
+  int descriptors = 0;
 };
 
 class PtyProgram {
  public:
   // Starts `path` on a new terminal as `options` say, with LANG=C.UTF-8 (no LC_*
-  // variables, no LINES or COLUMNS, no TERMINFO), every signal at its default action
-  // and no core dumps.
+  // variables, no LINES or COLUMNS, no TERMINFO), every signal at its default action,
+  // no core dumps, and no descriptor open but the terminal as 0, 1 and 2.
   PtyProgram(const std::string& path, const PtyOptions& options);
   PtyProgram(const std::string& path, int cols, int rows, bool controlling_terminal = true)
       : PtyProgram(path, PtyOptions{cols, rows, controlling_terminal}) {}

@@ -180,8 +180,8 @@ TEST(TerminalBytes, TypedC1ControlsNeitherReachTheLineNorComeBack) {
 }
 
 // Memory the game may take beyond what it has at an ordinary size, whatever the size of
-// its window: room for curses' copies of a large terminal and for a sanitizer's
-// bookkeeping, and far below what copies of a terminal of 10000x10000 cells take.
+// its window: room for a sanitizer's bookkeeping, and far below what copies of a
+// terminal of 10000x10000 cells would take.
 constexpr long kMemoryMarginKiB = 64 * 1024;
 
 TEST(TerminalBytes, HostileWindowSizesNeitherCrashNorHangNorGrowTheGame) {

@@ -121,10 +121,74 @@ TEST(TerminalDescriptions, WithoutCursorAddressingThePlainStreamsAreUsed) {
   }
 }
 
-TEST(TerminalDescriptions, DescriptionsThatWouldMisleadCursesAreRefused) {
+TEST(TerminalDescriptions, OutOfDescriptorsSaysSoAndPlaysOnPlainStreams) {
+  // From a limit that leaves no descriptor to spare after the libraries have loaded, up
+  // to one that leaves enough: every start either drives the terminal or names the
+  // descriptors that ran out, never a description that would be missing.
+  const std::string refused = "gamberi: the terminal cannot be driven (";
+  int out_of_descriptors = 0;
+  bool drawn_at_the_largest = false;
+  for (int limit = 4; limit <= 12; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    PtyOptions options;
+    options.descriptors = limit;
+    PtyProgram game(GAMBERI_EXE, options);
+    ASSERT_TRUE(game.read_until_contains(kOpeningPrompt)) << game.output();
+    const std::string& out = game.output();
+    if (out.starts_with(refused)) {
+      const std::string line = out.substr(0, out.find('\n'));
+      EXPECT_TRUE(line.find("out of file descriptors") != std::string::npos ||
+                  line.find("Too many open files") != std::string::npos)
+          << line;
+      out_of_descriptors += line.find("out of file descriptors to ") != std::string::npos;
+    } else {
+      // The terminal's own full-screen mode, not plain text.
+      EXPECT_TRUE(out.starts_with("\x1b[?1049h")) << out;
+      drawn_at_the_largest = limit == 12;
+    }
+    game.hang_up();
+    const auto ended = game.wait();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(ended->status) && WEXITSTATUS(ended->status) == 255) << ended->status;
+  }
+  EXPECT_GT(out_of_descriptors, 0);
+  EXPECT_TRUE(drawn_at_the_largest);
+}
+
+TEST(TerminalDescriptions, DescriptionsThatNoTerminalMatchesAreNamed) {
+  const struct {
+    const char* term;
+    const char* reason;
+  } cases[] = {
+      {"gamberi-nonexistent", "names no terminal description, or only a generic one"},
+      {"gamberi-hardcopy", "describes a hardcopy terminal"},
+      {"gamberi-generic", "names a generic terminal description"},
+  };
+  TempDir dir;
+  const std::string terminfo = compiled_description::compile(
+      dir,
+      "gamberi-hardcopy|a printing terminal,\n\thc, cols#80, cr=\\r, cud1=\\n, bel=^G,\n"
+      "gamberi-generic|a generic type,\n\tgn, cup=\\E[%i%p1%d;%p2%dH, clear=\\E[H\\E[J,\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyOptions options;
+    options.term = c.term;
+    options.environment = {terminfo};
+    PtyProgram game(GAMBERI_EXE, options);
+    ASSERT_TRUE(game.read_until_contains(kOpeningPrompt)) << game.output();
+    EXPECT_TRUE(game.output().starts_with(
+        "gamberi: the terminal cannot be driven (TERM=" + std::string(c.term) + " " + c.reason +
+        "); playing on plain streams\r\n"))
+        << game.output();
+    game.hang_up();
+    ASSERT_TRUE(game.wait());
+  }
+}
+
+TEST(TerminalDescriptions, DescriptionsThatWouldMisleadTheDrawingAreRefused) {
   // Capabilities that read their numbers as text: tparm() would take the numbers for
-  // addresses. A terminal larger than curses is told of makes the game set margins with
-  // csr itself.
+  // addresses. On a terminal with more rows than the screen the game sets margins with
+  // csr to scroll the screen's rows alone.
   const struct {
     const char* capability;
     const char* value;

@@ -89,8 +89,8 @@ TEST(TerminalEnd, FinalScoreStaysOnTheShellsScreen) {
 }
 
 TEST(TerminalEnd, TerminalOfNoSizeGetsMarginsOverItsOwnSize) {
-  // The terminal says it has 0 rows and 0 columns: curses goes by its description's 24
-  // rows, and the margins it sets are put back over all 30 at the end.
+  // The terminal says it has 0 rows and 0 columns: the game goes by its description's 24
+  // rows, and the margins are over all 30 at the end.
   Pane pane("stty rows 0 cols 0 && " + game_command(), 100, 30);
   ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));
   pane.keys({"C-c"});

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -192,6 +193,47 @@ TEST(TerminalHostile, ResizesWhileALineIsTypedKeepTheViewOnTheCursor) {
   EXPECT_EQ(pane.wait_for(harvest), harvest);
 }
 
+TEST(TerminalHostile, LinesAndColumnsOfTheEnvironmentLeaveTheTerminalsOwnSize) {
+  // Whatever LINES and COLUMNS say, the game draws for the terminal's own size: a view
+  // of the opening, then of the first question, then the inactive console with its hint.
+  const struct {
+    const char* what;
+    const char* environment;
+    int cols, rows;  // the terminal's size
+  } cases[] = {
+      {"huge LINES", "LINES=32768", 80, 25},
+      {"huge COLUMNS", "COLUMNS=40000", 80, 25},
+      {"both past every short", "LINES=99999999 COLUMNS=99999999", 80, 25},
+      {"past every int", "LINES=99999999999999999999 COLUMNS=4294967376", 60, 20},
+      {"zero", "LINES=0 COLUMNS=0", 60, 20},
+      {"negative", "LINES=-25 COLUMNS=-80", 80, 25},
+      {"garbage", "LINES=abc COLUMNS=25x80", 60, 20},
+      {"empty", "LINES= COLUMNS=", 80, 25},
+      {"smaller than the terminal", "LINES=5 COLUMNS=10", 80, 25},
+      {"larger than a small terminal", "LINES=25 COLUMNS=80", 40, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.environment);
+    Pane pane(std::string(c.environment) + " " + game_command(), c.cols, c.rows);
+    // The view's top row, on the cursor's row, and what the view shows of `screen`.
+    const auto top = [&](int cursor_row) { return std::max(0, cursor_row - (c.rows - 1)); };
+    const auto view = [&](const Rows& screen, int cursor_row) {
+      return padded(crop(padded(screen), top(cursor_row), 0, std::min(c.rows, 25), c.cols), c.rows);
+    };
+    const Snapshot opening_view{view(opening(), 19), 31, 19 - top(19), running_title()};
+    ASSERT_EQ(pane.wait_for(opening_view), opening_view);
+    pane.keys({"Enter"});
+    const Rows question_rows = view(stake(1, 10, 0, 30), 8);
+    const Snapshot question{question_rows, 0, 8 - top(8), running_title()};
+    ASSERT_EQ(pane.wait_for(question), question);
+    pane.keys({"C-c"});
+    const Snapshot inactive{inactive_view(question_rows, c.rows), 0, 8 - top(8), inactive_title()};
+    ASSERT_EQ(pane.wait_for(inactive), inactive);
+    pane.keys({"q"});
+    EXPECT_EQ(pane.wait_for_exit(), 255);
+  }
+}
+
 // Memory the game may take while a huge line is pasted, beyond what it had before:
 // room for a sanitizer's bookkeeping of the keys' small allocations, far below what
 // keeping the pasted characters would take were they many more.
@@ -231,9 +273,10 @@ TEST(TerminalHostile, HugePastedLineTakesOnlyWhatALineHolds) {
   EXPECT_EQ(pane.wait_for(harvest), harvest);
 }
 
-TEST(TerminalHostile, TerminalLargerThanCursesIsToldOfScrollsRight) {
-  // More rows and columns than the game lets curses know of: the screen at the top left
-  // must scroll as on any terminal, and the scroll margins end up over all 300 rows.
+TEST(TerminalHostile, TerminalFarLargerThanTheScreenScrollsRight) {
+  // Many more rows and columns than the screen has: the screen at the top left must
+  // scroll as on any terminal, within margins kept to its rows for the while, and the
+  // scroll margins end up over all 300 rows.
   constexpr int kCols = 600, kRows = 300;
   const struct {
     const char* what;
