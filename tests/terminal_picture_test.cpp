@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <random>
 #include <string>
 
@@ -126,7 +125,6 @@ std::string random_text(std::mt19937& rng) {
 }
 
 TEST(TerminalPicture, TheTerminalShowsTheModelAfterEveryUpdate) {
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   const struct {
     const char* name;
     DrawingStrings strings;

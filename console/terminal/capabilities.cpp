@@ -131,14 +131,16 @@ LoadedDescription::~LoadedDescription() {
 }
 
 std::variant<Description, SetupFailure> load_description(const std::string& term, int fd) {
-  // The library reads the description from a file of the database, and reports a file
-  // it cannot open as a description that is not there: whether a descriptor is free
-  // is found out first.
-  const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (spare < 0) return SetupFailure::from_errno(errno, "read the terminal description");
-  ::close(spare);
   const LoadedDescription loaded(term, fd);
-  if (!loaded.ok()) return refusal(term, loaded.error());
+  if (!loaded.ok()) {
+    // The library reads the description from a file of the database, and reports a file
+    // it could not open as a description that is not there: whether a descriptor was
+    // left to open it with is found out after.
+    const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (spare < 0) return SetupFailure::from_errno(errno, "read the terminal description");
+    ::close(spare);
+    return refusal(term, loaded.error());
+  }
   using Cause = SetupFailure::Cause;
   if (!can_place_cursor()) return SetupFailure{.cause = Cause::no_cursor_addressing, .term = term};
   if (const std::optional<std::string> name = misleading_capability()) {
@@ -165,10 +167,13 @@ bool can_place_cursor() { return !capability("cup").empty(); }
 
 std::optional<std::string> misleading_capability() {
   std::optional<std::string> found;
-  // Only standard capabilities are ever evaluated; extended ones
-  // such as tmux's Ms (the selection) take text by their own definition.
+  // Only standard capabilities are ever evaluated; extended ones such as tmux's Ms (the
+  // selection) take text by their own definition.
+  // Most strings take no parameter at all, which one look for a '%' finds.
   each_string(false, [&](const char* name, const char* value) {
-    if (!found && !takes_text(name) && reads_text(value)) found = name;
+    if (!found && std::strchr(value, '%') != nullptr && reads_text(value) && !takes_text(name)) {
+      found = name;
+    }
   });
   return found;
 }
@@ -237,6 +242,8 @@ DrawingStrings drawing_strings() {
 
 std::vector<std::string> key_strings() {
   std::vector<std::string> out;
+  // Room for them all at once: a description has some hundreds of strings, keys among them.
+  if (cur_term != nullptr) out.reserve(static_cast<std::size_t>(cur_term->type.num_Strings));
   each_string(true, [&](const char* name, const char* value) {
     if (name[0] == 'k' && std::strcmp(name, "kmous") != 0) out.emplace_back(value);
   });

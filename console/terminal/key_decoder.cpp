@@ -16,9 +16,8 @@ constexpr char32_t kNoCharacter = 0x110000;
 // encodings; a longer one is still consumed whole.
 constexpr std::size_t kMaxKept = 64;
 
-// A key string's bytes as the decoder sees them arrive.
-std::u32string units_of(const std::string& bytes, bool utf8) {
-  std::u32string out;
+// A key string's bytes as the decoder sees them arrive, after `out`.
+void append_units(std::u32string& out, std::string_view bytes, bool utf8) {
   std::string_view rest(bytes);
   while (!rest.empty()) {
     const auto byte = static_cast<unsigned char>(rest.front());
@@ -32,7 +31,6 @@ std::u32string units_of(const std::string& bytes, bool utf8) {
       rest.remove_prefix(1);
     }
   }
-  return out;
 }
 
 // Whether a key string may be taken: a byte that types or edits on its own must keep
@@ -43,14 +41,38 @@ bool may_begin_key_string(char32_t u) {
 
 }  // namespace
 
-Decoder::Decoder(bool utf8, const std::vector<std::string>& key_strings) : utf8_(utf8) {
-  for (const std::string& s : key_strings) {
-    std::u32string units = units_of(s, utf8);
-    if (units.size() < 2 || units.size() > kMaxKept || !may_begin_key_string(units[0])) continue;
-    key_strings_.push_back(std::move(units));
+Decoder::Decoder(bool utf8, std::vector<std::string> key_strings)
+    : utf8_(utf8), key_strings_(std::move(key_strings)) {}
+
+const Decoder::KeyTable& Decoder::key_table() {
+  if (key_table_) return *key_table_;
+  KeyTable& t = key_table_.emplace();
+  t.sorted.reserve(key_strings_.size());
+  std::size_t bytes = 0;
+  for (const std::string& s : key_strings_) bytes += s.size();
+  t.units.reserve(bytes);
+  for (const std::string& s : key_strings_) {
+    const std::size_t at = t.units.size();
+    append_units(t.units, s, utf8_);
+    const std::size_t size = t.units.size() - at;
+    if (size < 2 || size > kMaxKept || !may_begin_key_string(t.units[at])) {
+      t.units.resize(at);
+      continue;
+    }
+    t.sorted.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size)});
   }
-  std::sort(key_strings_.begin(), key_strings_.end());
-  key_strings_.erase(std::unique(key_strings_.begin(), key_strings_.end()), key_strings_.end());
+  key_strings_ = {};
+  const char32_t* units = t.units.data();
+  const auto less = [units](KeyString a, KeyString b) {
+    return std::lexicographical_compare(units + a.at, units + a.at + a.size, units + b.at,
+                                        units + b.at + b.size);
+  };
+  const auto same = [units](KeyString a, KeyString b) {
+    return std::equal(units + a.at, units + a.at + a.size, units + b.at, units + b.at + b.size);
+  };
+  std::sort(t.sorted.begin(), t.sorted.end(), less);
+  t.sorted.erase(std::unique(t.sorted.begin(), t.sorted.end(), same), t.sorted.end());
+  return t;
 }
 
 void Decoder::feed(unsigned char byte, std::vector<Key>& out) {
@@ -198,11 +220,15 @@ void Decoder::retake(const std::u32string& units, std::vector<Key>& out) {
   for (char32_t u : units) unit(u, out);
 }
 
-Decoder::Match Decoder::match() const {
-  const auto it = std::lower_bound(key_strings_.begin(), key_strings_.end(), sequence_);
-  const bool whole = it != key_strings_.end() && *it == sequence_;
+Decoder::Match Decoder::match() {
+  const KeyTable& t = key_table();
+  const std::u32string_view sequence(sequence_);
+  const auto it =
+      std::lower_bound(t.sorted.begin(), t.sorted.end(), sequence,
+                       [&t](KeyString k, std::u32string_view s) { return t.of(k) < s; });
+  const bool whole = it != t.sorted.end() && t.of(*it) == sequence;
   const auto next = whole ? it + 1 : it;
-  return {whole, next != key_strings_.end() && next->starts_with(sequence_)};
+  return {whole, next != t.sorted.end() && t.of(*next).starts_with(sequence)};
 }
 
 std::vector<Key> Decoder::key_string_meaning() const {

@@ -1,10 +1,8 @@
 #include "painter.hpp"
 
-#include <cwchar>
 #include <utility>
 
 #include "console/cp1252.hpp"
-#include "console/utf8.hpp"
 
 namespace console::terminal {
 
@@ -22,17 +20,23 @@ std::string_view Painter::draw(Screen& model, Look look, int lines, int cols) {
 }
 
 // What each byte looks like in a cell. Nothing reaches the terminal as a control
-// character, and nothing that would take other than one column: those get a stand-in.
+// character: those get a stand-in, as does all past ASCII on a terminal that takes
+// ASCII alone. Every character of the table is one column wide (none is wide or
+// combining), and so is the stand-in.
 TerminalPicture::Glyphs Painter::make_glyphs(bool utf8) {
   TerminalPicture::Glyphs glyphs;
-  const char32_t stand_in = utf8 ? U'\uFFFD' : U'?';
+  const std::string_view stand_in = utf8 ? "\uFFFD" : "?";
   for (int b = 0; b < 256; ++b) {
-    char32_t u = cp1252::glyph(static_cast<unsigned char>(b)).value_or(stand_in);
-    if (u >= 0x80 && (!utf8 || wcwidth(static_cast<wchar_t>(u)) != 1)) u = stand_in;
-    std::string text;
-    utf8::append(text, u);
+    const char byte = static_cast<char>(b);
     TerminalPicture::Glyph& g = glyphs[b];
-    g.size = static_cast<unsigned char>(text.copy(g.bytes, sizeof g.bytes));
+    if (!cp1252::glyph(static_cast<unsigned char>(b)) || (b >= 0x80 && !utf8)) {
+      g.size = static_cast<unsigned char>(stand_in.copy(g.bytes, sizeof g.bytes));
+    } else if (b < 0x80) {
+      g.bytes[0] = byte;
+      g.size = 1;
+    } else {
+      g.size = static_cast<unsigned char>(cp1252::to_utf8(std::string_view(&byte, 1), g.bytes));
+    }
   }
   return glyphs;
 }

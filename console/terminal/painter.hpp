@@ -15,7 +15,7 @@ class Painter {
  public:
   static constexpr std::string_view kInactiveHint = "Premere INVIO, Esc o q per chiudere";
 
-  // `utf8`: the terminal takes UTF-8; otherwise ASCII only. Needs the locale set.
+  // `utf8`: the terminal takes UTF-8; otherwise ASCII only.
   Painter(bool utf8, DrawingStrings strings);
 
   struct Look {
@@ -29,6 +29,8 @@ class Painter {
   // What the terminal shows is not known any more: everything is sent anew on the next
   // draw.
   void touch_all() { picture_.forget(); }
+  // The terminal has been taken anew, its text cursor hidden: everything is sent anew.
+  void taken() { picture_.taken(); }
 
  private:
   static TerminalPicture::Glyphs make_glyphs(bool utf8);

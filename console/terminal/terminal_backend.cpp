@@ -52,6 +52,7 @@ class TerminalBackend final : public Backend, private Output, private LineSource
         title_(title::sanitize(path)) {
     const terminal::TerminalSession::Size size = session_->size();
     model_.set_view_size(size.rows, size.cols);
+    if (session_->held()) painter_.taken();
   }
 
   Output& output() override { return *this; }
@@ -181,8 +182,13 @@ class TerminalBackend final : public Backend, private Output, private LineSource
       session_->update_size();
       const terminal::TerminalSession::Size size = session_->size();
       model_.set_view_size(size.rows, size.cols);
-      painter_.touch_all();
-      if (event.kind != Event::Kind::resized) title_sent_ = false;
+      if (event.kind == Event::Kind::resized) {
+        painter_.touch_all();
+      } else {
+        // Taken again (or its changes made to hold again), the cursor hidden with them.
+        painter_.taken();
+        title_sent_ = false;
+      }
     }
   }
 

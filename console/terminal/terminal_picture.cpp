@@ -94,7 +94,11 @@ void TerminalPicture::draw(std::string& out, const Screen& model, Screen::Rows c
 void TerminalPicture::forget() {
   known_ = false;
   cursor_.reset();
-  cursor_visible_.reset();
+}
+
+void TerminalPicture::taken() {
+  forget();
+  cursor_visible_ = false;
 }
 
 std::string_view TerminalPicture::wanted_row(const Screen& model, int row) const {

@@ -44,8 +44,12 @@ class TerminalPicture : private ShownCells {
   void draw(std::string& out, const Screen& model, Screen::Rows changed, const Frame& frame,
             int bells);
   // What the terminal shows is not known (it has been resized, or drawn over): the
-  // next draw clears it and draws everything.
+  // next draw clears it and draws everything. Whether the text cursor shows is still
+  // known: nothing but a program that takes the terminal changes that.
   void forget();
+  // The terminal has been taken anew, and its text cursor hidden: nothing else it shows
+  // is known.
+  void taken();
 
  private:
   using Row = std::array<unsigned char, Screen::kCols>;

@@ -1,15 +1,13 @@
 #include "terminal_session.hpp"
 
 #include <errno.h>
-#include <langinfo.h>
-#include <strings.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <variant>
 
+#include "locale_encoding.hpp"
 #include "terminal_modes.hpp"
 
 namespace console::terminal {
@@ -19,21 +17,6 @@ TerminalSession* g_active = nullptr;
 
 void restore_at_exit() {
   if (g_active != nullptr) g_active->restore();
-}
-
-bool names_utf8(const char* codeset) {
-  return codeset != nullptr &&
-         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
-}
-
-// The cells are drawn in UTF-8 where the locale's characters are, and wcwidth() needs
-// the locale to say how wide each is. Only the character type is taken from the
-// environment: nothing else the terminal does depends on the locale, and each category
-// taken costs files to read at start-up.
-bool use_utf8_locale() {
-  std::setlocale(LC_CTYPE, "");
-  if (names_utf8(nl_langinfo(CODESET))) return true;
-  return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && names_utf8(nl_langinfo(CODESET));
 }
 
 }  // namespace
@@ -83,8 +66,7 @@ std::unique_ptr<TerminalSession> TerminalSession::open(int in_fd, int out_fd,
 
 bool TerminalSession::start(SetupFailure& failure) {
   g_active = this;
-  // Before the descriptors the session keeps: the locale's files need one for a while.
-  utf8_ = use_utf8_locale();
+  utf8_ = locale_takes_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   if (!wake_.emplace().ok()) {
     failure = SetupFailure::from_errno(errno, "make a pipe");
     return false;
@@ -96,11 +78,14 @@ bool TerminalSession::start(SetupFailure& failure) {
   }
   undo_.emplace(writer_->fd());
   live_ = true;
-  update_size();
   push_changes();
   // In the background the terminal is the shell's: it is taken when the process comes
-  // to the foreground (continued()).
-  if (in_foreground(in_fd_)) take();
+  // to the foreground (continued()). Its size is known all the same.
+  if (in_foreground(in_fd_)) {
+    take();
+  } else {
+    update_size();
+  }
   return true;
 }
 

@@ -39,7 +39,8 @@ class TerminalSession {
 
   int in_fd() const { return in_fd_; }
   const WakePipe& wake() const { return *wake_; }
-  // Whether typed text and the cells are UTF-8; without a UTF-8 locale, ASCII only.
+  // Whether typed text and the cells are UTF-8; ASCII only where the locale names
+  // another encoding (locale_encoding.hpp).
   bool utf8() const { return utf8_; }
   // What the terminal's description says.
   const Description& description() const { return description_; }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,7 @@ namespace {
 using game_screens::kFirstQuestion;
 using game_screens::kOpeningPrompt;
 using game_screens::kSecondQuestion;
+using pty_driver::PtyOptions;
 using pty_driver::PtyProgram;
 using tmux_driver::TempDir;
 
@@ -132,6 +134,37 @@ TEST(TerminalBytes, ExecutablePathSetsNoTitleButItsOwn) {
     EXPECT_EQ(osc_texts(game.output()),
               (std::vector<std::string>{"2;" + title, "2;(Inactive " + title + ")"}));
     EXPECT_EQ(first_stray_control(game.output()), "");
+  }
+}
+
+TEST(TerminalBytes, TheLocalesEncodingIsTheTerminals) {
+  // "più" on the opening screen, as the locale's characters say the terminal takes it.
+  const struct {
+    const char* locale;
+    std::string piu;
+  } cases[] = {
+      {"LC_ALL=it_IT.UTF-8", "pi\xc3\xb9"},
+      {"LC_ALL=C", "pi\xc3\xb9"},
+      {"LC_ALL=it_IT.ISO-8859-1", "pi?"},
+      {"LC_CTYPE=ru_RU.KOI8-R", "pi?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    PtyOptions options;
+    options.environment = {c.locale};
+    PtyProgram game(GAMBERI_EXE, options);
+    ASSERT_TRUE(game.read_until_contains(kOpeningPrompt)) << game.output();
+    EXPECT_NE(game.output().find("Hai 30 turni per guadagnare " + c.piu + " soldi possibili"),
+              std::string::npos)
+        << game.output();
+    if (c.piu == "pi?") {
+      const bool ascii = std::all_of(game.output().begin(), game.output().end(),
+                                     [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+      EXPECT_TRUE(ascii);
+    }
+    EXPECT_EQ(first_stray_control(game.output()), "");
+    game.hang_up();
+    ASSERT_TRUE(game.wait());
   }
 }
 
