@@ -40,7 +40,5 @@ function(gamberi_add_backend_module target output_name source version_script lib
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc
                         -Wl,--exclude-libs,ALL -Wl,--no-undefined)
   endif()
-  install(TARGETS ${target} LIBRARY DESTINATION "${GAMBERI_MODULE_INSTALL_DIR}"
-          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT game)
   set_property(GLOBAL APPEND PROPERTY GAMBERI_BACKEND_MODULES ${target})
 endfunction()

@@ -42,5 +42,7 @@ void echo_figure(const Setup& setup);
 void instruction_figures(const Setup& setup);
 // The window's start-up and key-to-frame latency.
 void window_figures(const Setup& setup);
+// The C++ runtime linked in against the shared one.
+void runtime_figures(const Setup& setup);
 
 }  // namespace bench

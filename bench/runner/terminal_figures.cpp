@@ -22,19 +22,6 @@ constexpr int kStartUpsPerRun = 10;
 
 // The peak memories are both taken as the program ends, as peak_rss reads them.
 
-// The peak memory of the game playing the whole session on a terminal.
-long game_on_terminal(const Setup& s, const TerminalSession& session,
-                      const TerminalScript& script) {
-  const PeakMemory memory(s, "game-terminal");
-  long most = 0;
-  for (int i = 0; i < kMemoryRuns; ++i) {
-    PtyProcess game(memory.wrap({s.gamberi}));
-    play_session(game, session, script);
-    most = std::max(most, memory.kib());
-  }
-  return most;
-}
-
 // The peak memory of cat sending the whole game's bytes to a terminal.
 long cat_on_terminal(const Setup& s, const std::string& file, const std::string& bytes) {
   const PeakMemory memory(s, "terminal");
@@ -72,7 +59,7 @@ void terminal_figures(const Setup& s) {
       replay_start.add(time_start_up({s.tool("replay"), records}, session));
     }
   }
-  start.add_peak(game_on_terminal(s, session, script));
+  start.add_peak(session_peak_kib(s, s.gamberi, session, script));
   cat.add_peak(cat_on_terminal(s, bytes_file, bytes));
   report("Start-up on a terminal: exec until the opening is drawn, median of " +
              std::to_string(start.us.size()),

@@ -1,7 +1,11 @@
 #include "terminal_session.hpp"
 
+#include <algorithm>
+
 #include "common.hpp"
+#include "peak_memory.hpp"
 #include "pty.hpp"
+#include "setup.hpp"
 
 namespace bench {
 namespace {
@@ -131,6 +135,18 @@ void play_session(PtyProcess& p, const TerminalSession& session, const TerminalS
     expect_next(p, step.answer, "the answer to \"" + step.typed + "\"");
   }
   close_as_recorded(p, session, script);
+}
+
+long session_peak_kib(const Setup& s, const std::string& program, const TerminalSession& session,
+                      const TerminalScript& script) {
+  const PeakMemory memory(s, "session");
+  long most = 0;
+  for (int i = 0; i < kMemoryRuns; ++i) {
+    PtyProcess p(memory.wrap({program}));
+    play_session(p, session, script);
+    most = std::max(most, memory.kib());
+  }
+  return most;
 }
 
 std::string replay_records(const TerminalSession& session) {

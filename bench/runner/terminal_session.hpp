@@ -12,6 +12,8 @@
 
 namespace bench {
 
+struct Setup;
+
 struct TerminalStep {
   std::string typed;   // a line of the script, typed without its Enter
   std::string echo;    // what the program wrote for it
@@ -60,6 +62,11 @@ double time_start_up(const std::vector<std::string>& argv, const TerminalSession
 // wait but for the bytes: each line is typed once all that the one before drew has
 // come, as the game then waits for it.
 void play_session(PtyProcess& p, const TerminalSession& session, const TerminalScript& script);
+
+// The peak memory of `program` playing the recorded session on a terminal, the most of
+// a few runs, as it ends (peak_memory.hpp).
+long session_peak_kib(const Setup& s, const std::string& program, const TerminalSession& session,
+                      const TerminalScript& script);
 
 // The file that the replay program reads: the opening, then the answers, each as its
 // length in decimal, a line end and its bytes.

@@ -21,14 +21,13 @@
 //
 // The pieces: terminal_session (taking the terminal over and giving it back, also
 // around a suspension), signals, painter (the model onto the terminal), key_source
-// (keys in), terminal_writer (bytes out), and this file, which plays them as the
-// console's output, input and ending.
+// (keys in), terminal_writer (bytes out), and this file, which makes them the device
+// of the full-screen console: its keys, its drawing and its inactive state.
 
 #include "terminal_backend.hpp"
 
 #include "capabilities.hpp"
-#include "console/line_editor.hpp"
-#include "console/screen.hpp"
+#include "console/full_screen_console.hpp"
 #include "console/title.hpp"
 #include "kept_lines.hpp"
 #include "key_source.hpp"
@@ -42,7 +41,7 @@ namespace {
 using terminal::Event;
 using terminal::TerminalWriter;
 
-class TerminalBackend final : public Backend, private Output, private LineSource {
+class TerminalBackend final : public FullScreenDevice {
  public:
   TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& path)
       : session_(std::move(session)),
@@ -50,97 +49,54 @@ class TerminalBackend final : public Backend, private Output, private LineSource
         keys_(session_->in_fd(), session_->wake(),
               terminal_keys::Decoder(session_->utf8(), session_->description().key_strings)),
         title_(title::sanitize(path)) {
-    const terminal::TerminalSession::Size size = session_->size();
-    model_.set_view_size(size.rows, size.cols);
     if (session_->held()) painter_.taken();
   }
 
-  Output& output() override { return *this; }
-  LineSource& input() override { return *this; }
-
-  int finish(Ending how) override {
-    const bool inactive = how != Ending::hung_up && session_->live() && !keys_.terminal_gone() &&
-                          !keys_.input_failed();
-    const bool closed = inactive && stay_inactive();
-    // Without an alternate screen the game's stays where the shell goes on: the hint,
-    // which no longer holds, goes first.
-    const bool alternate_screen = session_->description().alternate_screen;
-    if (closed && !alternate_screen) take_hint_away();
-    // After a normal end the end screen stays in the shell's scroll-back, where the
-    // alternate screen would take it away.
-    const bool keep = how == Ending::finished && closed && alternate_screen;
-    session_->restore(keep ? terminal::kept_lines(model_, session_->utf8()) : std::string());
-    return exit_status(how);
-  }
-
- private:
-  // Output
-
-  // The model takes every text at once; the terminal is brought up to date from it
-  // before the program next waits (next_key(), finish()), as a console window is
-  // repainted from its buffer.
-  void write(std::string_view bytes) override {
-    go_on();
-    model_.write(bytes);
-  }
-
-  void clear() override {
-    go_on();
-    model_.clear();
-  }
-
-  // LineSource
-
-  Line read_line() override {
-    go_on();
-    // The view on the cursor, and the text cursor there, while the read waits: the
-    // terminal is brought up to date before every wait for a key.
-    model_.follow_cursor();
-    look_.cursor_shown = true;
-    struct HideCursor {
-      TerminalBackend& self;
-      ~HideCursor() { self.look_.cursor_shown = false; }
-    } hide{*this};
-
-    for (;;) {
-      const Event event = next_key();
-      switch (event.kind) {
-        case Event::Kind::key:
-          break;
-        case Event::Kind::input_failed:
-          // As end of input: no key can ever come.
-          return Line{editor_.take_line(), true};
-        default:
-          editor_.take_line();
-          throw SessionEnded(event.kind == Event::Kind::hang_up ? Ending::hung_up
-                                                                : Ending::break_key);
-      }
-      const auto edit = terminal_keys::editor_code(event.key);
-      if (!edit) continue;
-      const LineEditor::Step step = editor_.feed(*edit);
-      if (!step.echo.empty()) model_.write(step.echo);
-      if (std::optional<Line> line = editor_.line_after(step)) return std::move(*line);
-    }
+  void fit_view(Screen& screen) override {
+    const terminal::TerminalSession::Size size = session_->size();
+    screen.set_view_size(size.rows, size.cols);
   }
 
   // A terminal that has gone away, or a hang-up, ends the game at its next text.
-  void go_on() const {
+  void check_present() override {
     if (keys_.terminal_gone()) throw SessionEnded(Ending::hung_up);
+  }
+
+  Edit next_edit(Screen& screen) override {
+    // The text cursor where the model has it while the read waits: the terminal is
+    // brought up to date before every wait for a key.
+    look_.cursor_shown = true;
+    for (;;) {
+      const Event event = next_key(screen);
+      switch (event.kind) {
+        case Event::Kind::key:
+          if (const auto edit = terminal_keys::editor_code(event.key)) return *edit;
+          break;
+        case Event::Kind::input_failed:
+          // As end of input: no key can ever come.
+          return Edit::end_input();
+        case Event::Kind::interrupt:
+          return Edit::break_off();
+        default:
+          throw SessionEnded(Ending::hung_up);
+      }
+    }
   }
 
   // The screen stays as the game left it, under the inactive title, until a closing
   // key, a signal or the terminal going away; true for a closing key.
-  bool stay_inactive() {
+  bool stay_inactive(Screen& screen) override {
+    if (!session_->live() || keys_.terminal_gone() || keys_.input_failed()) return false;
     // Whatever was typed while the game could not take it was not meant for this state,
     // and neither was an interrupt. Dropped before the title changes, so that every key
     // pressed once the player can see the inactive title counts.
     keys_.drop_typed();
     terminal::forget_interrupt();
-    look_.inactive = true;
+    look_ = {.cursor_shown = false, .inactive = true};
     title_sent_ = false;
     try {
       for (;;) {
-        const Event event = next_key();
+        const Event event = next_key(screen);
         if (event.kind != Event::Kind::key) return false;
         if (terminal_keys::closes_inactive(event.key)) return true;
       }
@@ -149,10 +105,22 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     }
   }
 
-  void take_hint_away() {
+  void give_back(Ending how, bool closed, Screen& screen) override {
+    // Without an alternate screen the game's stays where the shell goes on: the hint,
+    // which no longer holds, goes first.
+    const bool alternate_screen = session_->description().alternate_screen;
+    if (closed && !alternate_screen) take_hint_away(screen);
+    // After a normal end the end screen stays in the shell's scroll-back, where the
+    // alternate screen would take it away.
+    const bool keep = how == Ending::finished && closed && alternate_screen;
+    session_->restore(keep ? terminal::kept_lines(screen, session_->utf8()) : std::string());
+  }
+
+ private:
+  void take_hint_away(Screen& screen) {
     look_.inactive = false;
     try {
-      draw();
+      draw(screen);
     } catch (const SessionEnded&) {
       // The terminal has gone meanwhile: there is nothing left to tidy.
     }
@@ -160,10 +128,10 @@ class TerminalBackend final : public Backend, private Output, private LineSource
 
   // The next key or the reason none will come; a new size, a suspension and a
   // continuation are dealt with on the way.
-  Event next_key() {
+  Event next_key(Screen& screen) {
     for (;;) {
       // Keys typed ahead are taken first, and drawn once they are all in.
-      if (!keys_.has_key()) draw();
+      if (!keys_.has_key()) draw(screen);
       const Event event = keys_.next();
       switch (event.kind) {
         case Event::Kind::suspend:
@@ -180,8 +148,7 @@ class TerminalBackend final : public Backend, private Output, private LineSource
       // Everything anew, at the size the terminal has now: after SIGWINCH, and after a
       // stop, during which the terminal may have been resized or drawn over.
       session_->update_size();
-      const terminal::TerminalSession::Size size = session_->size();
-      model_.set_view_size(size.rows, size.cols);
+      fit_view(screen);
       if (event.kind == Event::Kind::resized) {
         painter_.touch_all();
       } else {
@@ -192,10 +159,10 @@ class TerminalBackend final : public Backend, private Output, private LineSource
     }
   }
 
-  void draw() {
+  void draw(Screen& screen) {
     if (!session_->live()) return;
     const terminal::TerminalSession::Size size = session_->size();
-    const std::string_view update = painter_.draw(model_, look_, size.rows, size.cols);
+    const std::string_view update = painter_.draw(screen, look_, size.rows, size.cols);
     if (!update.empty()) session_->send(update);
     if (session_->description().shows_title && !title_sent_) {
       title_sent_ = true;
@@ -221,8 +188,6 @@ class TerminalBackend final : public Backend, private Output, private LineSource
   terminal::Painter painter_;
   terminal::KeySource keys_;
   std::string title_;
-  Screen model_;
-  LineEditor editor_;
   terminal::Painter::Look look_;
   // The title of the moment has been sent since the terminal was last taken.
   bool title_sent_ = false;
@@ -234,7 +199,9 @@ Opened open_terminal_backend(int in_fd, int out_fd, const std::string& title) {
   terminal::SetupFailure failure;
   auto session = terminal::TerminalSession::open(in_fd, out_fd, failure);
   if (!session) return Opened::failed(terminal::describe(failure));
-  return {std::make_unique<TerminalBackend>(std::move(session), title), {}};
+  return {std::make_unique<FullScreenConsole>(
+              std::make_unique<TerminalBackend>(std::move(session), title)),
+          {}};
 }
 
 }  // namespace console

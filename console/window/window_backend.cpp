@@ -3,13 +3,12 @@
 // The pieces: window_session (the toolkit, the window, its display and the signals),
 // font (the cells' glyphs), layout, scroll_bars and view_mouse (the view in a window
 // smaller than the screen), painter (the model into the window), cursor_blink,
-// window_keys (keys and text in), and this file, which plays them as the console's
-// output, input and ending.
+// window_keys (keys and text in), and this file, which makes them the device of the
+// full-screen console: its keys, its drawing and its inactive state.
 
 #include "window_backend.hpp"
 
-#include "console/line_editor.hpp"
-#include "console/screen.hpp"
+#include "console/full_screen_console.hpp"
 #include "console/title.hpp"
 #include "cursor_blink.hpp"
 #include "font_size.hpp"
@@ -24,7 +23,7 @@ namespace {
 
 using window::Woke;
 
-class WindowBackend final : public Backend, private Output, private LineSource {
+class WindowBackend final : public FullScreenDevice {
  public:
   WindowBackend(std::unique_ptr<window::WindowSession> session, std::string title)
       : session_(std::move(session)), title_(std::move(title)) {
@@ -33,104 +32,62 @@ class WindowBackend final : public Backend, private Output, private LineSource {
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
   }
 
-  Output& output() override { return *this; }
-  LineSource& input() override { return *this; }
-
-  int finish(Ending how) override {
-    if (how != Ending::hung_up && !session_->gone() && !closed_) stay_inactive();
-    return exit_status(how);
-  }
-
- private:
-  // Output
-
-  // The model takes every text at once; the window is brought up to date from it
-  // before the program next waits (next_event()).
-  void write(std::string_view bytes) override {
-    go_on();
-    model_.write(bytes);
-  }
-
-  void clear() override {
-    go_on();
-    model_.clear();
-  }
-
-  // LineSource
-
-  Line read_line() override {
-    go_on();
-    // The view on the cursor, and the cursor lit there, while the read waits.
-    model_.follow_cursor();
-    waiting_ = true;
-    blink_.light();
-    struct HideCursor {
-      WindowBackend& self;
-      ~HideCursor() { self.waiting_ = false; }
-    } hide{*this};
-
-    for (;;) {
-      const LineEditor::Step step = editor_.feed(next_edit());
-      if (!step.echo.empty()) {
-        model_.write(step.echo);
-        blink_.light();
-      }
-      if (std::optional<Line> line = editor_.line_after(step)) return std::move(*line);
-    }
-  }
+  void fit_view(Screen& screen) override { fit_layout(screen); }
 
   // A window that has been closed, a display that has gone or a signal that ends the
   // game end it at its next text.
-  void go_on() const {
+  void check_present() override {
     if (closed_ || session_->gone()) throw SessionEnded(Ending::hung_up);
   }
 
-  // The next edit the player has typed, waiting for it as long as it takes; the
-  // window's own events are dealt with on the way.
-  Edit next_edit() {
+  // The next edit the player has typed, waiting for it as long as it takes, the cursor
+  // lit from the moment the read asks; the window's own events are dealt with on the
+  // way.
+  Edit next_edit(Screen& screen) override {
+    blink_.light();
     for (;;) {
       if (const auto edit = typed_.next()) return *edit;
-      const Woke woke = next_event(true);
-      if (woke == Woke::interrupted) throw SessionEnded(Ending::break_key);
-      if (woke != Woke::event || closed_) {
-        editor_.take_line();
-        throw SessionEnded(Ending::hung_up);
-      }
+      const Woke woke = next_event(screen, true);
+      if (woke == Woke::interrupted) return Edit::break_off();
+      if (woke != Woke::event || closed_) throw SessionEnded(Ending::hung_up);
     }
   }
 
   // The screen stays as the game left it, cursor and all, under the inactive title,
   // until the window is closed, a signal comes or the display goes. Keys are neither
   // read nor echoed; the view can still be moved.
-  void stay_inactive() {
+  bool stay_inactive(Screen& screen) override {
+    if (session_->gone() || closed_) return false;
     typed_.drop();
     session_->forget_interrupt();
-    inactive_ = true;
     session_->set_title(title::inactive(title_));
     for (;;) {
-      const Woke woke = next_event(false);
-      if (woke != Woke::event || closed_) return;
+      const Woke woke = next_event(screen, false);
+      if (woke != Woke::event) return false;
+      if (closed_) return true;
     }
   }
 
+  void give_back(Ending, bool, Screen&) override {}
+
+ private:
   // Brings the window up to date, then waits for one event and acts on it, keys only
   // while `keys_count`. Blinks the cursor while it waits. The one place that draws:
   // whatever changed since the last wait is in the window before the next.
-  Woke next_event(bool keys_count) {
+  Woke next_event(Screen& screen, bool keys_count) {
     SDL_Event event;
     for (;;) {
-      draw();
-      const int timeout_ms = cursor_shown() ? blink_.ms_to_flip() : -1;
-      const Woke woke = session_->next_event(event, timeout_ms);
+      draw(screen);
+      const Woke woke = session_->next_event(event, blink_.ms_to_flip());
       if (woke != Woke::time_up) {
-        if (woke == Woke::event) handle(event, keys_count);
+        if (woke == Woke::event) handle(screen, event, keys_count);
         return woke;
       }
       blink_.flip();
     }
   }
 
-  void handle(const SDL_Event& event, bool keys_count) {
+  void handle(Screen& screen, const SDL_Event& event, bool keys_count) {
     switch (event.type) {
       case SDL_QUIT:
         closed_ = true;
@@ -147,7 +104,8 @@ class WindowBackend final : public Backend, private Output, private LineSource {
         if (keys_count) typed_.typed(event.text.text);
         break;
       default:
-        move_view(window::view_after_mouse(event, bars_, layout_, model_, session_->font().cell()));
+        move_view(screen,
+                  window::view_after_mouse(event, bars_, layout_, screen, session_->font().cell()));
         break;
     }
   }
@@ -185,37 +143,36 @@ class WindowBackend final : public Backend, private Output, private LineSource {
     SDL_free(text);
   }
 
-  void move_view(std::optional<Screen::Position> origin) {
-    if (origin) model_.move_view(*origin);
+  static void move_view(Screen& screen, std::optional<Screen::Position> origin) {
+    if (origin) screen.move_view(*origin);
   }
 
-  bool cursor_shown() const { return waiting_ || inactive_; }
+  // The view for the window's size, anew when the window has a new one.
+  void fit_layout(Screen& screen) {
+    const window::Layout layout = session_->layout();
+    if (layout == layout_) return;
+    layout_ = layout;
+    screen.set_view_size(layout_.view_rows, layout_.view_cols);
+    painter_.touch_all();
+  }
 
   // Brings the window up to date with the model: the view for the window's size, the
-  // rows that changed, the cursor, the bells.
-  void draw() {
+  // rows that changed, the cursor, the bells. The cursor shows whenever the window is
+  // drawn: the window waits only in a read and in the inactive state.
+  void draw(Screen& screen) {
     if (session_->gone()) return;
-    const window::Layout layout = session_->layout();
-    if (layout != layout_) {
-      layout_ = layout;
-      model_.set_view_size(layout_.view_rows, layout_.view_cols);
-      painter_.touch_all();
-    }
-    session_->show(painter_.draw(session_->surface(), model_, session_->font(), layout_,
-                                 {cursor_shown(), blink_.lit()}));
-    for (int bells = model_.take_bells(); bells > 0; --bells) session_->display().bell();
+    fit_layout(screen);
+    session_->show(painter_.draw(session_->surface(), screen, session_->font(), layout_,
+                                 {true, blink_.lit()}));
+    for (int bells = screen.take_bells(); bells > 0; --bells) session_->display().bell();
   }
 
   std::unique_ptr<window::WindowSession> session_;
   std::string title_;
-  Screen model_;
-  LineEditor editor_;
   window_keys::TypedInput typed_;
   window::Painter painter_;
   window::ScrollBars bars_;
   window::Layout layout_;
-  bool waiting_ = false;
-  bool inactive_ = false;
   bool closed_ = false;
   window::CursorBlink blink_;
 };
@@ -227,7 +184,9 @@ Opened open_window_backend(const std::string& title) {
   std::string why_not;
   auto session = window::WindowSession::open(shown, why_not);
   if (!session) return Opened::failed(why_not);
-  return {std::make_unique<WindowBackend>(std::move(session), shown), {}};
+  return {std::make_unique<FullScreenConsole>(
+              std::make_unique<WindowBackend>(std::move(session), shown)),
+          {}};
 }
 
 }  // namespace console
