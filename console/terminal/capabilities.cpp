@@ -11,8 +11,10 @@
 
 #include "drawing_strings.hpp"
 // The terminal database library: <curses.h> for use_env()'s declaration alone, which is
-// the library's too. term.h defines a macro for every capability: only the names used
-// here may follow it.
+// the library's too. term.h defines a macro for every standard capability, which reads
+// the loaded description's table at the capability's own place, with no search by name
+// (as tigetstr() makes, and the first of which builds the library's tables of names):
+// those macros are how this file reads them, and only the names used here may follow.
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
@@ -21,6 +23,27 @@ namespace console::terminal {
 namespace {
 
 bool absent(const char* value) { return value == nullptr || value == reinterpret_cast<char*>(-1); }
+
+// A standard string capability as the back end takes it, without padding; empty when the
+// description has none.
+std::string text(const char* value) {
+  return absent(value) ? std::string() : without_padding(value);
+}
+
+// A standard flag, which a description may also have cancelled (a negative value).
+bool flag(signed char value) { return value > 0; }
+
+// An extended flag by its name, looked for among the names that the description
+// defines for itself (few), rather than through the library's tables of every name.
+bool extended_flag(std::string_view name) {
+  if (cur_term == nullptr) return false;
+  const TERMTYPE& t = cur_term->type;
+  const int standard = t.num_Booleans - t.ext_Booleans;
+  for (int i = 0; i < t.ext_Booleans; ++i) {
+    if (name == t.ext_Names[i]) return flag(static_cast<signed char>(t.Booleans[standard + i]));
+  }
+  return false;
+}
 
 // The capabilities whose parameters the terminfo language lets be text.
 constexpr std::string_view kTakeText[] = {"pfkey", "pfloc", "pfx", "pfxl", "pln", "dial", "qdial"};
@@ -88,17 +111,18 @@ void each_string(bool extended, Visit visit) {
 
 // What the session sends to take the terminal over and give it back.
 SessionStrings session_strings() {
-  SessionStrings s{.smcup = capability("smcup"),
-                   .rmcup = capability("rmcup"),
-                   .rmkx = capability("rmkx"),
-                   .attributes_off = capability("sgr0"),
-                   .rmir = capability("rmir")};
+  SessionStrings s{.smcup = text(enter_ca_mode),
+                   .rmcup = text(exit_ca_mode),
+                   .rmkx = text(keypad_local),
+                   .attributes_off = text(exit_attribute_mode),
+                   .rmir = text(exit_insert_mode)};
   if (s.attributes_off.empty()) {
-    s.attributes_off = capability("rmacs") + capability("rmso") + capability("rmul");
+    s.attributes_off =
+        text(exit_alt_charset_mode) + text(exit_standout_mode) + text(exit_underline_mode);
   }
-  const std::string smam = capability("smam");
-  const std::string rmam = capability("rmam");
-  if (!smam.empty() && !rmam.empty()) s.margin_wrap = tigetflag("am") > 0 ? smam : rmam;
+  const std::string smam = text(enter_am_mode);
+  const std::string rmam = text(exit_am_mode);
+  if (!smam.empty() && !rmam.empty()) s.margin_wrap = flag(auto_right_margin) ? smam : rmam;
   return s;
 }
 
@@ -111,9 +135,8 @@ SetupFailure refusal(const std::string& term, int error) {
     case -1:
       return {.cause = Cause::no_database};
     case 1:
-      return {
-          .cause = cur_term != nullptr && tigetflag("hc") > 0 ? Cause::hardcopy : Cause::generic,
-          .term = term};
+      return {.cause = cur_term != nullptr && flag(hard_copy) ? Cause::hardcopy : Cause::generic,
+              .term = term};
     default:
       return {.cause = Cause::no_description, .term = term};
   }
@@ -153,9 +176,9 @@ std::variant<Description, SetupFailure> load_description(const std::string& term
       .shows_title = has_title(),
       .alternate_screen = has_alternate_screen(),
       .speaks_ecma48 = speaks_ecma48(),
-      .smcup_pushes_title = capability("smcup").find("\x1b[22;") != std::string::npos,
-      .rows = std::max(tigetnum("lines"), 0),
-      .cols = std::max(tigetnum("cols"), 0)};
+      .smcup_pushes_title = text(enter_ca_mode).find("\x1b[22;") != std::string::npos,
+      .rows = std::max<int>(lines, 0),
+      .cols = std::max<int>(columns, 0)};
 }
 
 std::string capability(const char* name) {
@@ -163,7 +186,7 @@ std::string capability(const char* name) {
   return absent(value) ? std::string() : without_padding(value);
 }
 
-bool can_place_cursor() { return !capability("cup").empty(); }
+bool can_place_cursor() { return cur_term != nullptr && !absent(cursor_address); }
 
 std::optional<std::string> misleading_capability() {
   std::optional<std::string> found;
@@ -179,15 +202,15 @@ std::optional<std::string> misleading_capability() {
 }
 
 bool has_title() {
-  if (tigetflag("XT") > 0) return true;
-  if (capability("tsl").starts_with("\x1b]")) return true;
+  if (extended_flag("XT")) return true;
+  if (text(to_status_line).starts_with("\x1b]")) return true;
   const char* name = termname();
   return name != nullptr &&
          (std::strncmp(name, "tmux", 4) == 0 || std::strncmp(name, "screen", 6) == 0);
 }
 
 bool has_alternate_screen() {
-  const std::string smcup = capability("smcup");
+  const std::string smcup = text(enter_ca_mode);
   for (std::string_view mode : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"}) {
     if (smcup.find(mode) != std::string::npos) return true;
   }
@@ -195,7 +218,7 @@ bool has_alternate_screen() {
 }
 
 bool speaks_ecma48() {
-  const std::string cup = capability("cup");
+  const std::string cup = text(cursor_address);
   return cup.starts_with("\x1b[") || cup.starts_with("\x9b");
 }
 
@@ -204,39 +227,44 @@ std::string whole_screen_margins(std::string_view csr) {
 }
 
 DrawingStrings drawing_strings() {
-  DrawingStrings s;
-  using Field = std::string DrawingStrings::*;
-  static constexpr std::pair<Field, const char*> kAsTheyStand[] = {
-      {&DrawingStrings::clear, "clear"}, {&DrawingStrings::el, "el"},
-      {&DrawingStrings::ed, "ed"},       {&DrawingStrings::cr, "cr"},
-      {&DrawingStrings::cud1, "cud1"},   {&DrawingStrings::cuu1, "cuu1"},
-      {&DrawingStrings::cub1, "cub1"},   {&DrawingStrings::home, "home"},
-      {&DrawingStrings::cup, "cup"},     {&DrawingStrings::hpa, "hpa"},
-      {&DrawingStrings::vpa, "vpa"},     {&DrawingStrings::cuf, "cuf"},
-      {&DrawingStrings::ind, "ind"},     {&DrawingStrings::indn, "indn"},
-      {&DrawingStrings::csr, "csr"},     {&DrawingStrings::civis, "civis"},
-      {&DrawingStrings::cnorm, "cnorm"}, {&DrawingStrings::rmam, "rmam"},
-      {&DrawingStrings::smam, "smam"},   {&DrawingStrings::ich1, "ich1"},
-  };
-  for (const auto& [field, name] : kAsTheyStand) s.*field = capability(name);
-  // Tabs only where the stops can be trusted: stops that a program can set, here every 8 columns,
-  // and no tab that ends standout.
-  if (tigetnum("it") == 8 && !capability("tbc").empty() && !capability("hts").empty() &&
-      tigetflag("xt") <= 0) {
-    s.ht = capability("ht");
+  DrawingStrings s{.clear = text(clear_screen),
+                   .el = text(clr_eol),
+                   .ed = text(clr_eos),
+                   .cr = text(carriage_return),
+                   .cud1 = text(cursor_down),
+                   .cuu1 = text(cursor_up),
+                   .cub1 = text(cursor_left),
+                   .home = text(cursor_home),
+                   .cup = text(cursor_address),
+                   .hpa = text(column_address),
+                   .vpa = text(row_address),
+                   .cuf = text(parm_right_cursor),
+                   .ind = text(scroll_forward),
+                   .indn = text(parm_index),
+                   .csr = text(change_scroll_region),
+                   .civis = text(cursor_invisible),
+                   .cnorm = text(cursor_normal),
+                   .rmam = text(exit_am_mode),
+                   .smam = text(enter_am_mode),
+                   .ich1 = text(insert_character),
+                   .am = flag(auto_right_margin),
+                   .xenl = flag(eat_newline_glitch)};
+  // Tabs only where the stops can be trusted: stops that a program can set, here every
+  // 8 columns, and no tab that ends standout.
+  if (init_tabs == 8 && !absent(clear_all_tabs) && !absent(set_tab) &&
+      !flag(dest_tabs_magic_smso)) {
+    s.ht = text(tab);
   }
   // Attributes that take a cell of their own (xmc) would move the hint: it goes plain.
-  if (tigetnum("xmc") < 1) {
-    s.rev = capability("rev");
-    if (s.rev.empty()) s.rev = capability("smso");
-    s.sgr0 = capability("sgr0");
-    if (s.sgr0.empty()) s.sgr0 = capability("rmso");
+  if (magic_cookie_glitch < 1) {
+    s.rev = text(enter_reverse_mode);
+    if (s.rev.empty()) s.rev = text(enter_standout_mode);
+    s.sgr0 = text(exit_attribute_mode);
+    if (s.sgr0.empty()) s.sgr0 = text(exit_standout_mode);
     if (s.sgr0.empty()) s.rev.clear();
   }
-  s.bel = capability("bel");
-  if (s.bel.empty()) s.bel = capability("flash");
-  s.am = tigetflag("am") > 0;
-  s.xenl = tigetflag("xenl") > 0;
+  s.bel = text(bell);
+  if (s.bel.empty()) s.bel = text(flash_screen);
   return s;
 }
 

@@ -7,7 +7,10 @@
 namespace console::terminal {
 
 Painter::Painter(bool utf8, DrawingStrings strings)
-    : glyphs_(make_glyphs(utf8)), picture_(std::move(strings), glyphs_, kInactiveHint) {}
+    : glyphs_(make_glyphs(utf8)), picture_(std::move(strings), glyphs_, kInactiveHint) {
+  // Room for a whole screen drawn anew, as the first update is, in one allocation.
+  bytes_.reserve(4096);
+}
 
 std::string_view Painter::draw(Screen& model, Look look, int lines, int cols) {
   bytes_.clear();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "capabilities.hpp"
 #include "setup_failure.hpp"
@@ -44,6 +45,8 @@ class TerminalSession {
   bool utf8() const { return utf8_; }
   // What the terminal's description says.
   const Description& description() const { return description_; }
+  // Its key strings, which only the key decoder wants: given away, once.
+  std::vector<std::string> take_key_strings() { return std::move(description_.key_strings); }
 
   // The terminal's size, as of the last update_size(): the terminal's own, or for a
   // terminal that gives none, its description's.

@@ -24,6 +24,8 @@ TerminalWriter::TerminalWriter(int out_fd, const WakePipe& wake) : wake_(wake) {
   fd_ = reopened_terminal(out_fd, O_WRONLY | O_NONBLOCK);
   own_ = fd_ >= 0;
   if (!own_) fd_ = fcntl(out_fd, F_DUPFD_CLOEXEC, 0);
+  // Room for a whole screen drawn anew, as the first update is, in one allocation.
+  queue_.reserve(kPiece);
 }
 
 TerminalWriter::~TerminalWriter() {
