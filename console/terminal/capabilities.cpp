@@ -270,7 +270,8 @@ DrawingStrings drawing_strings() {
 
 std::vector<std::string> key_strings() {
   std::vector<std::string> out;
-  // Room for them all at once: a description has some hundreds of strings, keys among them.
+  // Room for them all at once: a description has some hundreds of strings, keys among
+  // them; what is not filled is never touched.
   if (cur_term != nullptr) out.reserve(static_cast<std::size_t>(cur_term->type.num_Strings));
   each_string(true, [&](const char* name, const char* value) {
     if (name[0] == 'k' && std::strcmp(name, "kmous") != 0) out.emplace_back(value);
