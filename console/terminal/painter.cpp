@@ -27,19 +27,25 @@ std::string_view Painter::draw(Screen& model, Look look, int lines, int cols) {
 // ASCII alone. Every character of the table is one column wide (none is wide or
 // combining), and so is the stand-in.
 TerminalPicture::Glyphs Painter::make_glyphs(bool utf8) {
-  TerminalPicture::Glyphs glyphs;
+  // The upper half converted at once; the first byte of each character says its length.
+  char upper[128];
+  for (int i = 0; i < 128; ++i) upper[i] = static_cast<char>(0x80 + i);
+  char converted[sizeof upper * cp1252::kMaxUtf8PerByte];
+  cp1252::to_utf8(std::string_view(upper, sizeof upper), converted);
+  const char* next = converted;
+
   const std::string_view stand_in = utf8 ? "\uFFFD" : "?";
+  TerminalPicture::Glyphs glyphs;
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
-    TerminalPicture::Glyph& g = glyphs[b];
-    if (!cp1252::glyph(static_cast<unsigned char>(b)) || (b >= 0x80 && !utf8)) {
-      g.size = static_cast<unsigned char>(stand_in.copy(g.bytes, sizeof g.bytes));
-    } else if (b < 0x80) {
-      g.bytes[0] = byte;
-      g.size = 1;
-    } else {
-      g.size = static_cast<unsigned char>(cp1252::to_utf8(std::string_view(&byte, 1), g.bytes));
+    std::string_view looks(&byte, 1);
+    if (b >= 0x80) {
+      looks = std::string_view(next, static_cast<unsigned char>(*next) < 0xE0 ? 2 : 3);
+      next += looks.size();
     }
+    if (!cp1252::glyph(static_cast<unsigned char>(b)) || (b >= 0x80 && !utf8)) looks = stand_in;
+    TerminalPicture::Glyph& g = glyphs[b];
+    g.size = static_cast<unsigned char>(looks.copy(g.bytes, sizeof g.bytes));
   }
   return glyphs;
 }

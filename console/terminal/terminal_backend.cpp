@@ -46,7 +46,7 @@ class TerminalBackend final : public FullScreenDevice {
   TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& path)
       : session_(std::move(session)),
         painter_(session_->utf8(), session_->description().drawing),
-        keys_(session_->in_fd(), session_->wake(),
+        keys_(session_->in_fd(), session_->read_fd(), session_->wake(),
               terminal_keys::Decoder(session_->utf8(), session_->take_key_strings())),
         title_(title::sanitize(path)) {
     if (session_->held()) painter_.taken();

@@ -12,6 +12,9 @@ namespace console::terminal {
 
 using FoundModes = std::vector<EmergencyReset::Modes>;
 
+// Whether the two descriptors are the same terminal.
+bool same_terminal(int a, int b);
+
 // The modes of the terminals behind the two descriptors (one, where both are the same
 // terminal) as they are now.
 FoundModes modes_now(int in_fd, int out_fd);

@@ -72,7 +72,8 @@ bool TerminalSession::start(SetupFailure& failure) {
     return false;
   }
   handlers_.emplace(*wake_);
-  if (!writer_.emplace(out_fd_, *wake_).ok()) {
+  // One description of our own for both where the keys come from the terminal written.
+  if (!writer_.emplace(out_fd_, *wake_, same_terminal(in_fd_, out_fd_)).ok()) {
     failure = SetupFailure::from_errno(errno, "open the terminal");
     return false;
   }

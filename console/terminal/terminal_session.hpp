@@ -39,6 +39,9 @@ class TerminalSession {
   bool held() const { return undo_ && undo_->held(); }
 
   int in_fd() const { return in_fd_; }
+  // The terminal opened afresh, non-blocking, for reading the keys; -1 where the session
+  // has none that reads (KeySource).
+  int read_fd() const { return writer_->read_fd(); }
   const WakePipe& wake() const { return *wake_; }
   // Whether typed text and the cells are UTF-8; ASCII only where the locale names
   // another encoding (locale_encoding.hpp).
