@@ -1,8 +1,9 @@
 #include "command_line.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
+
+#include "printable.hpp"
 
 #ifndef GAMBERI_VERSION
 #error "GAMBERI_VERSION must be defined: the build passes in the project's version"
@@ -26,9 +27,14 @@ constexpr Text kAbout = {
     "terminale.\n"};
 constexpr Text kClosing = {
     "Exit status: 0 after the final score, 2 for a bad command line, 255 when the\n"
-    "game is cut short. The manual page: man gamberi\n",
+    "game is cut short.\n"
+    "The rules of the game: man gamberi\n",
     "Stato di uscita: 0 dopo il punteggio finale, 2 per una riga di comando errata,\n"
-    "255 quando la partita \u00e8 interrotta. La pagina di manuale: man gamberi\n"};
+    "255 quando la partita \u00e8 interrotta.\n"
+    "Le regole del gioco: man gamberi\n"};
+// The name and the version, then the licence by its SPDX name, as the package's
+// copyright file names it.
+constexpr std::string_view kVersion = "gamberi " GAMBERI_VERSION "\nLicense: MIT\n";
 
 // A refusal names the argument between two pieces of text.
 struct Refusal {
@@ -42,26 +48,12 @@ constexpr Refusal kNoArgument = {{"option ", "l'opzione "},
 constexpr Refusal kInvalidShort = {{"invalid option -- ", "opzione non valida -- "}, {}};
 constexpr Refusal kOperand = {{"unexpected argument ", "argomento inatteso "}, {}};
 
-// An argument as a refusal shows it, between single quotes. It comes from outside and
-// goes to a terminal, so only printable ASCII is shown as it stands: every other byte
-// is written as \xHH, and the quote and the backslash get a backslash, so that nothing
-// typed can start an escape sequence or pass for one of these escapes.
+// An argument as a refusal shows it, between single quotes, which it cannot close.
 std::string quoted(std::string_view argument) {
-  std::string out = "'";
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      out += escape;
-    }
-  }
-  return out + "'";
+  std::string shown = "'";
+  shown += printable(argument, "'");
+  shown += '\'';
+  return shown;
 }
 
 std::string option_column(const Option& option) {
@@ -132,7 +124,7 @@ class Reader {
         return true;
       case Action::show_version:
         answer_.action = Action::show_version;
-        answer_.text = std::string(kProgram) + " " GAMBERI_VERSION "\n";
+        answer_.text = kVersion;
         return true;
       case Action::play:
       case Action::refuse:

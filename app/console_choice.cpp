@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "terminal_emulator.hpp"
+
 namespace app {
 namespace {
 
@@ -38,7 +40,8 @@ bool controlling_terminal() {
 
 ConsoleKind choose_console(const ConsoleFacts& facts) {
   if (facts.window_asked) return ConsoleKind::window;
-  if (!has_terminal(facts) && facts.stdin_kind == InputKind::other && facts.display) {
+  if (!has_terminal(facts) && facts.stdin_kind == InputKind::other && facts.display &&
+      !facts.from_terminal_emulator) {
     return ConsoleKind::window;
   }
   return without_window(facts);
@@ -53,6 +56,10 @@ bool wants_terminal_emulator(const ConsoleFacts& facts) {
   return !facts.window_asked && choose_console(facts) == ConsoleKind::window;
 }
 
+bool terminal_emulator_gave_no_terminal(const ConsoleFacts& facts) {
+  return facts.from_terminal_emulator && !facts.window_asked && !has_terminal(facts);
+}
+
 ConsoleFacts observe_console_facts(bool window_asked) {
   ConsoleFacts f;
   f.stdin_terminal = isatty(STDIN_FILENO) != 0;
@@ -60,10 +67,12 @@ ConsoleFacts observe_console_facts(bool window_asked) {
   f.stdin_kind = kind_of(STDIN_FILENO);
   f.display = set("WAYLAND_DISPLAY") || set("DISPLAY");
   f.window_asked = window_asked;
+  f.from_terminal_emulator = started_by_terminal_emulator();
   // Opening /dev/tty is the costly question, and for a game in a pipe or at a terminal
   // its answer cannot change the choice: it is asked only where, without a controlling
-  // terminal, the window would be chosen unasked.
-  if (wants_terminal_emulator(f)) {
+  // terminal, the window would be chosen unasked or the terminal emulator found to
+  // have given none.
+  if (wants_terminal_emulator(f) || terminal_emulator_gave_no_terminal(f)) {
     f.controlling_terminal = controlling_terminal();
   }
   return f;

@@ -1,60 +1,85 @@
 #include "load_backend.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
+#include <cstring>
 
 #include "console/backend_module.hpp"
+#include "module_file.hpp"
+#include "own_executable.hpp"
+
+#ifndef GAMBERI_MODULE_DIR
+#error "GAMBERI_MODULE_DIR must be defined: the build passes in where the modules are installed"
+#endif
 
 namespace app {
 namespace {
 
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+static_assert(GAMBERI_MODULE_DIR[0] == '/', "the modules' install directory must be absolute");
+
+// Closes the descriptor when it goes.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string dlopen_error() {
+  const char* error = dlerror();
+  return error != nullptr ? error : "unknown error";
 }
 
 }  // namespace
 
-// Asked once: the title and the search for the back end both want it.
-const std::string& executable_path() {
-  static const std::string found = [] {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string("gamberi");
-  }();
-  return found;
+std::vector<std::string> module_directories() {
+  const std::string& executable = own_executable();
+  if (executable.empty()) return {GAMBERI_MODULE_DIR};
+  const std::string dir = executable.substr(0, executable.rfind('/'));
+  return {dir + "/" GAMBERI_MODULE_DIR_FROM_BINDIR, dir.empty() ? "/" : dir};
 }
 
-console::Opened load_backend(std::string_view file, int in_fd, int out_fd,
+console::Opened load_backend(const Module& module, int in_fd, int out_fd,
                              const std::string& title) {
-  const std::string dir = directory_of(executable_path());
-  const std::string installed = dir + "/" GAMBERI_MODULE_DIR_FROM_BINDIR "/" + std::string(file);
-  const std::string beside = dir + "/" + std::string(file);
-  void* module = nullptr;
-  std::string why_not;
-  for (const std::string& path : {installed, beside}) {
-    if (access(path.c_str(), F_OK) != 0) continue;
+  for (const std::string& dir : module_directories()) {
+    if (dir.empty() || dir[0] != '/') continue;
+    const std::string path = dir + (dir.back() == '/' ? "" : "/") + std::string(module.file);
+    const OpenFile file(path);
+    if (file.fd() < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) continue;
+      return console::Opened::failed("cannot open " + path + ": " + std::strerror(errno));
+    }
+    // The first file found is the one installed with the program: when it cannot be
+    // loaded, no other is taken in its place.
+    if (const std::string fault = module_file_fault(file.fd()); !fault.empty()) {
+      return console::Opened::failed(path + " is damaged: " + fault);
+    }
     // Lazy: curses has hundreds of functions, and a game calls a few dozen of them.
-    module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (module != nullptr) break;
-    const char* error = dlerror();
-    why_not = "cannot load " + path + ": " + (error != nullptr ? error : "unknown error");
-  }
-  if (module == nullptr) {
-    if (why_not.empty()) why_not = std::string(file) + " is not installed with the program";
-    return console::Opened::failed(why_not);
-  }
-  auto* open =
-      reinterpret_cast<gamberi_open_backend_fn*>(dlsym(module, console::module::kEntryPoint));
-  if (open == nullptr) return console::Opened::failed(std::string(file) + " has no back end");
+    void* loaded = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (loaded == nullptr) return console::Opened::failed("cannot load " + dlopen_error());
+    auto* open_backend =
+        reinterpret_cast<gamberi_open_backend_fn*>(dlsym(loaded, console::module::kEntryPoint));
+    if (open_backend == nullptr) return console::Opened::failed(path + " has no back end");
 
-  const gamberi_open_request request{console::module::kAbiVersion, in_fd, out_fd, title.c_str()};
-  gamberi_opened opened{};
-  char why[256] = "";
-  if (open(&request, &opened, why, sizeof why) == 0) return console::Opened::failed(why);
-  return {console::module::take_over(opened), {}};
+    const gamberi_open_request request{console::module::kAbiVersion, in_fd, out_fd, title.c_str()};
+    gamberi_opened opened{};
+    char why[256] = "";
+    if (open_backend(&request, &opened, why, sizeof why) == 0) {
+      return console::Opened::failed(why);
+    }
+    return {console::module::take_over(opened), {}};
+  }
+  return console::Opened::failed(std::string(module.what) + " is not installed");
 }
 
 }  // namespace app

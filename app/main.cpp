@@ -6,6 +6,7 @@
 #include "app/command_line.hpp"
 #include "app/open_console.hpp"
 #include "app/reply.hpp"
+#include "app/say.hpp"
 #include "console/backend.hpp"
 #include "console/console.hpp"
 #include "game/game.hpp"
@@ -16,9 +17,9 @@ int main(int argc, char** argv) {
       argc, argv, {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")});
   if (command.action != app::Action::play) return app::reply(command);
 
-  std::unique_ptr<console::Backend> backend = app::open_console(command.options.window);
-  if (!backend) return app::kNoWindow;
-  console::Console con(backend->output(), backend->input());
+  const app::OpenedConsole opened = app::open_console(command.options.window);
+  if (!opened.backend) return app::kNoWindow;
+  console::Console con(opened.backend->output(), opened.backend->input());
   game::State state;
   game::WeatherGenerator weather;
   console::Ending how = console::Ending::finished;
@@ -27,5 +28,10 @@ int main(int argc, char** argv) {
   } catch (const console::SessionEnded& ended) {
     how = ended.how();
   }
-  return backend->finish(how);
+  const int status = opened.backend->finish(how);
+  // A transcript shows nothing of it: the game only stops where the input does.
+  if (how == console::Ending::input_ended && opened.plain_streams) {
+    app::say("the input ended before the game did");
+  }
+  return status;
 }

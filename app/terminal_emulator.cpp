@@ -3,32 +3,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
-namespace app {
-namespace {
+#include "plain_path.hpp"
 
-// Some terminal emulators take what follows -e as one command line to split, not as
-// the program's path: a path is handed over only when no such splitting can change it.
-bool plain(const std::string& path) {
-  if (path.empty() || path[0] != '/') return false;
-  for (const char c : path) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '/' || c == '.' || c == '_' || c == '-' || c == '+';
-    if (!ok) return false;
-  }
-  return true;
+namespace app {
+
+bool started_by_terminal_emulator() {
+  const char* value = std::getenv(kFromTerminalEmulator);
+  return value != nullptr && *value != '\0';
 }
 
-}  // namespace
-
-std::string play_in_terminal_emulator(const std::string& executable) {
-  if (!plain(executable)) return "the program's path " + executable + " is not a plain one";
-  if (access(kTerminalEmulator, X_OK) != 0)
+std::string play_in_terminal_emulator(const std::string& executable, const sigset_t& mask) {
+  if (access(kTerminalEmulator, X_OK) != 0) {
     return std::string(kTerminalEmulator) + " is not installed";
-  const char* const argv[] = {"x-terminal-emulator", "-e", executable.c_str(), nullptr};
+  }
+  if (executable.empty()) return "the program cannot tell where its executable is";
+  std::string why_not;
+  const std::string command = plain_path_to(executable, why_not);
+  if (command.empty()) return "the program cannot be handed over: " + why_not;
+  const char* const argv[] = {"x-terminal-emulator", "-e", command.c_str(), nullptr};
+  // Whatever the back ends tried before holds none of the signals the emulator gets.
+  sigset_t before;
+  sigprocmask(SIG_SETMASK, &mask, &before);
+  setenv(kFromTerminalEmulator, "1", 1);
   execv(kTerminalEmulator, const_cast<char* const*>(argv));
-  return std::string(kTerminalEmulator) + " cannot be started: " + std::strerror(errno);
+  const int error = errno;
+  unsetenv(kFromTerminalEmulator);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return std::string(kTerminalEmulator) + " cannot be started: " + std::strerror(error);
 }
 
 }  // namespace app

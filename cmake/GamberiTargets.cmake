@@ -15,11 +15,14 @@ function(gamberi_forbid_drawing_headers target)
 endfunction()
 
 # Where the program looks for its back-end modules once installed, relative to the
-# directory of the executable. In the build tree they sit next to it.
+# directory of the executable, so that a staged or moved install finds its own. In the
+# build tree they sit next to it. The absolute directory is where they are looked for
+# when the system cannot tell where the executable is.
 include(GNUInstallDirs)
 set(GAMBERI_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/gamberi")
+set(GAMBERI_MODULE_DIR "${CMAKE_INSTALL_PREFIX}/${GAMBERI_MODULE_INSTALL_DIR}")
 file(RELATIVE_PATH GAMBERI_MODULE_DIR_FROM_BINDIR "${CMAKE_INSTALL_FULL_BINDIR}"
-     "${CMAKE_INSTALL_PREFIX}/${GAMBERI_MODULE_INSTALL_DIR}")
+     "${GAMBERI_MODULE_DIR}")
 
 # A back end built as a module that the program loads when it uses it: `source` holds
 # its entry point, `version_script` keeps every other symbol inside, `library` is the

@@ -34,7 +34,7 @@ TEST(CommandLinePipe, HelpAndVersionGoToStandardOutput) {
   const std::string italian_help = help_text({"LANG=it_IT.UTF-8"});
   ASSERT_TRUE(italian_help.starts_with(kItalianUsage)) << italian_help;
 
-  const std::string version = "gamberi " GAMBERI_VERSION "\n";
+  const std::string version = "gamberi " GAMBERI_VERSION "\nLicense: MIT\n";
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -114,7 +114,7 @@ TEST(CommandLinePipe, ALoneDoubleDashPlaysTheGame) {
   const CommandRun run = gamberi({"--"});
   EXPECT_EQ(run.status, 255);
   EXPECT_TRUE(run.out.starts_with("******************************************\n")) << run.out;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "gamberi: the input ended before the game did\n");
 }
 
 // The help that cannot be written ends as a game whose output went away, quietly, and
@@ -135,6 +135,43 @@ TEST(CommandLinePipe, HelpThatCannotBeWrittenEndsWith255) {
       EXPECT_EQ(run.status, 255);
       EXPECT_EQ(run.err, "");
     }
+  }
+}
+
+// A file that may grow no further takes no help either: the status of a game whose
+// output went away, not a death by SIGXFSZ.
+TEST(CommandLinePipe, HelpIntoAFileAtItsSizeLimitEndsWith255) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const CommandRun run = run_command(
+        {"sh", "-c",
+         "f=$(mktemp) && (ulimit -f 0 && exec \"$0\" \"$1\" > \"$f\"); s=$?; rm -f \"$f\"; exit $s",
+         GAMBERI_EXE, option},
+        environment_with({}));
+    EXPECT_EQ(run.status, 255) << run.err;
+  }
+}
+
+// A line about the command line or the console that standard error cannot take (a pipe
+// nobody reads) leaves the status as it was: no death by SIGPIPE.
+TEST(CommandLinePipe, ALineThatCannotBeWrittenLeavesTheStatus) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {"a refused command line", {"--bogus"}, 2},
+      {"--window with no display", {"--window"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), GAMBERI_EXE);
+    const CommandRun run =
+        run_command(args, testing_console::environment_without_display(),
+                    testing_console::Streams{nullptr, Output::captured, Output::no_reader});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
   }
 }
 

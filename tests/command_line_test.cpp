@@ -96,7 +96,7 @@ TEST(CommandLine, PlaysWithNoOptions) {
 }
 
 TEST(CommandLine, HelpAndVersion) {
-  const std::string version = "gamberi " GAMBERI_VERSION "\n";
+  const std::string version = "gamberi " GAMBERI_VERSION "\nLicense: MIT\n";
   const struct {
     const char* name;
     std::vector<const char*> args;
@@ -288,6 +288,23 @@ TEST(Usage, FitsEightyColumnsAndEndsWithALineEnd) {
     for (const std::string& line : lines(c.text)) EXPECT_LE(width(line), 80u) << line;
   }
   EXPECT_NE(kEnglishHelp, kItalianHelp);
+}
+
+// The rules of the game are the manual page's: the help's last line says where.
+TEST(Usage, EndsWithTheManualPageForTheRules) {
+  const struct {
+    const char* name;
+    const std::string& text;
+    const char* last;
+  } cases[] = {
+      {"English", kEnglishHelp, "The rules of the game: man gamberi"},
+      {"Italian", kItalianHelp, "Le regole del gioco: man gamberi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(lines(c.text).empty());
+    EXPECT_EQ(lines(c.text).back(), c.last);
+  }
 }
 
 // Another table, for the rules that the program's two options cannot show: beginnings

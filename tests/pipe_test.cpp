@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "run_command.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -164,6 +165,46 @@ TEST(Pipe, WholeTranscriptsByteForByte) {
     const auto run = run_program(c.input);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, expected);
+  }
+}
+
+// Input that ends before the game does is said on standard error, once, after the
+// whole transcript; the transcript itself and the status are those of any game cut
+// short. Every other end says nothing there.
+TEST(Pipe, InputThatEndsEarlyIsSaidOnStandardError) {
+  using testing_console::Output;
+  constexpr const char* kInputEnded = "gamberi: the input ended before the game did\n";
+  const struct {
+    const char* name;
+    std::string input;
+    Output out;
+    Output err;
+    int status;
+    const char* transcript;  // null: not compared
+    const char* said;
+  } cases[] = {
+      {"no input at all", "", Output::captured, Output::captured, 255, "no-input.txt", kInputEnded},
+      {"input that ends at the first stake question", "\n", Output::captured, Output::captured, 255,
+       "input-ends-at-first-stake.txt", kInputEnded},
+      {"a whole game", "\n" + repeat("0 0\n6\n", 31), Output::captured, Output::captured, 0,
+       "game-of-nothing.txt", ""},
+      // Cut short by its output, not its input.
+      {"output to a pipe nobody reads", "\n", Output::no_reader, Output::captured, 255, nullptr,
+       ""},
+      // The line cannot be written: nothing else changes.
+      {"standard error a pipe nobody reads", "", Output::captured, Output::no_reader, 255,
+       "no-input.txt", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing_console::CommandRun run =
+        testing_console::run_command({GAMBERI_EXE}, testing_console::environment_without_display(),
+                                     testing_console::Streams{c.input.c_str(), c.out, c.err});
+    EXPECT_EQ(run.status, c.status);
+    if (c.transcript != nullptr) {
+      EXPECT_EQ(run.out, transcript(c.transcript));
+    }
+    EXPECT_EQ(run.err, c.said);
   }
 }
 

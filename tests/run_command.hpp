@@ -28,11 +28,18 @@ struct CommandRun {
   int status = -1;  // exit status, or -1 when it did not exit normally
 };
 
-// Where the program's standard output goes.
+// Where the program's standard output, or its standard error, goes.
 enum class Output {
-  captured,     // a pipe, read into CommandRun::out
+  captured,     // a pipe, read into CommandRun::out (or err)
   full_device,  // /dev/full: every write fails with ENOSPC
   no_reader,    // a pipe whose reading end is closed: every write fails with EPIPE
+};
+
+// What the program finds on its standard input and where its two output streams go.
+struct Streams {
+  const char* input = nullptr;  // the whole of it, from a file; null for /dev/null
+  Output out = Output::captured;
+  Output err = Output::captured;
 };
 
 // The test's own environment less the variables that begin with one of `prefixes`
@@ -62,27 +69,48 @@ inline std::vector<std::string> environment_with(std::initializer_list<std::stri
   return env;
 }
 
+// An input file that is gone from its directory, at its start.
+inline int input_file(std::string_view input) {
+  char path[] = "/tmp/gamberi-input-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) std::abort();
+  unlink(path);
+  if (write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::abort();
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+// One output stream of the program, `fd`, sent where `output` says; `pipe` is the
+// stream's pipe, whose reading end is closed (and -1) when nobody may read it.
+inline void send_output(posix_spawn_file_actions_t& actions, int fd, Output output, int pipe[2]) {
+  if (output == Output::full_device) {
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], fd);
+  }
+  if (output == Output::no_reader) {
+    close(pipe[0]);
+    pipe[0] = -1;
+  }
+}
+
 // Runs argv[0] (a path, or a name looked up on the test's PATH) with `env` as its whole
-// environment and standard input from /dev/null.
+// environment and the standard streams `streams`.
 inline CommandRun run_command(const std::vector<std::string>& argv,
-                              const std::vector<std::string>& env,
-                              Output output = Output::captured) {
+                              const std::vector<std::string>& env, Streams streams) {
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (output == Output::full_device) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+  const int in = streams.input != nullptr ? input_file(streams.input) : -1;
+  if (in >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
   } else {
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  if (output == Output::no_reader) {
-    close(out[0]);
-    out[0] = -1;
-  }
+  send_output(actions, STDOUT_FILENO, streams.out, out);
+  send_output(actions, STDERR_FILENO, streams.err, err);
 
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -106,13 +134,14 @@ inline CommandRun run_command(const std::vector<std::string>& argv,
   const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  if (in >= 0) close(in);
   close(out[1]);
   close(err[1]);
   CommandRun run;
   if (rc != 0) {
     run.err = "cannot start " + argv[0] + ": " + std::strerror(rc);
     if (out[0] >= 0) close(out[0]);
-    close(err[0]);
+    if (err[0] >= 0) close(err[0]);
     return run;
   }
 
@@ -144,6 +173,14 @@ inline CommandRun run_command(const std::vector<std::string>& argv,
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// The same with standard input from /dev/null, standard error read, and standard output
+// sent where `output` says.
+inline CommandRun run_command(const std::vector<std::string>& argv,
+                              const std::vector<std::string>& env,
+                              Output output = Output::captured) {
+  return run_command(argv, env, Streams{nullptr, output, Output::captured});
 }
 
 }  // namespace testing_console

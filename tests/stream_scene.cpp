@@ -17,6 +17,7 @@
 
 #include "process_facts.hpp"
 #include "run_command.hpp"
+#include "signal_storm.hpp"
 #include "stream_scene_ends.hpp"
 
 namespace stream_scene {
@@ -194,6 +195,7 @@ Outcome run(const Scene& scene) {
         deadline = std::min(deadline, signalled_at + kSignalDeadlineSeconds);
       }
     }
+    if (scene.storm && o.signal_sent && !reaped) signal_storm::burst(pid, scene.signal);
     // A moment after the signal, so that it meets a program that waits.
     if (o.signal_sent && !fed_more && now() > signalled_at + 0.1) {
       feeder.more(scene.fed_after_signal);
@@ -204,7 +206,8 @@ Outcome run(const Scene& scene) {
     nfds_t n = 0;
     if (feed_fd >= 0 && !feeder.done()) fds[n++] = {feed_fd, POLLOUT, 0};
     if (read_fd >= 0 && drain) fds[n++] = {read_fd, POLLIN, 0};
-    poll(fds, n, 10);
+    // A storm goes on without a pause.
+    poll(fds, n, scene.storm && o.signal_sent ? 0 : 10);
     if (feed_fd >= 0 && !feeder.done()) {
       std::string_view piece = feeder.next();
       ssize_t w = write(feed_fd, piece.data(), std::min<std::size_t>(piece.size(), 65536));

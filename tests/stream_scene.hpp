@@ -64,6 +64,9 @@ struct Scene {
   bool left_nonblocking = false;
   // Input written only a moment after the signal has gone (pipes only).
   std::string fed_after_signal;
+  // The signal sent again and again from then on, as fast as the test can, until the
+  // program has ended.
+  bool storm = false;
 };
 
 struct Outcome {
@@ -129,6 +132,11 @@ inline Scene signalled(Scene s, int sig, std::string_view after) {
 inline Scene signalled_when_stalled(Scene s, int sig) {
   s.signal = sig;
   s.when = When::output_stalled;
+  return s;
+}
+
+inline Scene stormed(Scene s) {
+  s.storm = true;
   return s;
 }
 

@@ -103,6 +103,22 @@ TEST(StreamSignals, ASignalIgnoredFromTheStartStaysIgnored) {
   check_for_each_signal(cases);
 }
 
+// A signal that keeps coming, as a supervisor repeating SIGTERM sends it, ends the
+// program with 255 as the first one does: not by the signal's default action, also
+// while the program puts things back and exits.
+TEST(StreamSignals, ASignalThatKeepsComingEndsWith255) {
+  std::vector<Case> cases;
+  for (int sig : kEndingSignals) {
+    cases.push_back({"waiting at the opening prompt",
+                     stormed(signalled(from(In::pipe_kept_open), sig, kPrompt)), 255, kPrompt,
+                     64 * 1024});
+    cases.push_back({"waiting for room in a full output pipe",
+                     stormed(signalled_when_stalled(fed(kFlood, Out::pipe_never_read), sig)), 255,
+                     "", 0});
+  }
+  check_for_each_signal(cases);
+}
+
 TEST(StreamSignals, AGameCutShortEndsItsTranscriptWithALineEnd) {
   const struct {
     const char* name;

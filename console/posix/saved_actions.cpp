@@ -2,20 +2,19 @@
 
 namespace console::posix {
 
-void SavedActions::take(int sig, void (*handler)(int), int flags, IfIgnored if_ignored) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = flags;
+bool SavedActions::take(int sig, const struct sigaction& action, IfIgnored if_ignored) {
   Saved saved{sig, {}};
-  if (sigaction(sig, &sa, &saved.action) != 0) return;
+  if (sigaction(sig, &action, &saved.action) != 0) return false;
   // Put back at once: what came of the signal meanwhile is dropped, as it would have
   // been dropped ignored.
-  if (saved.action.sa_handler == SIG_IGN && if_ignored == IfIgnored::stays_ignored) {
+  const bool was_ignored =
+      (saved.action.sa_flags & SA_SIGINFO) == 0 && saved.action.sa_handler == SIG_IGN;
+  if (was_ignored && if_ignored == IfIgnored::stays_ignored) {
     sigaction(sig, &saved.action, nullptr);
-    return;
+    return false;
   }
   saved_.push_back(saved);
+  return true;
 }
 
 SavedActions::~SavedActions() {

@@ -18,9 +18,10 @@ class SavedActions {
   SavedActions& operator=(const SavedActions&) = delete;
 
   enum class IfIgnored { stays_ignored, taken };
-  // Puts `handler` in place for `sig`, with `flags` (SA_*), in one call that also reads
-  // the action it replaces. Nothing changes for a signal that refuses a handler.
-  void take(int sig, void (*handler)(int), int flags,
+  // Puts `action` in place for `sig`, in one call that also reads the action it
+  // replaces. Says whether `action` is in place: not for a signal that refuses a
+  // handler, nor for one that stays ignored.
+  bool take(int sig, const struct sigaction& action,
             IfIgnored if_ignored = IfIgnored::stays_ignored);
 
  private:

@@ -11,11 +11,7 @@
 namespace console::terminal {
 namespace {
 
-volatile sig_atomic_t g_hang_up = 0;
-volatile sig_atomic_t g_interrupt = 0;
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_suspend = 0;
-volatile sig_atomic_t g_continued = 0;
+using posix::CaughtSignals;
 
 // The reset a fatal handler sends. It is built outside any handler and never changed
 // while armed: arm_emergency() disarms, swaps, and arms again.
@@ -26,23 +22,6 @@ EmergencyReset* g_reset = nullptr;
 // How long a fatal handler waits for a terminal that takes no output, in all.
 constexpr int kEmergencyWaitMs = 1000;
 constexpr int kEmergencyPollMs = 50;
-
-void record(volatile sig_atomic_t& flag) {
-  flag = 1;
-  posix::wake_from_handler();
-}
-
-bool take(volatile sig_atomic_t& flag) {
-  if (!flag) return false;
-  flag = 0;
-  return true;
-}
-
-void on_hang_up(int) { record(g_hang_up); }
-void on_interrupt(int) { record(g_interrupt); }
-void on_resize(int) { record(g_resized); }
-void on_suspend(int) { record(g_suspend); }
-void on_continue(int) { record(g_continued); }
 
 // Sends the bytes as far as the terminal takes them within kEmergencyWaitMs; a terminal
 // that takes no output at all gets what fits, and the rest is dropped.
@@ -83,57 +62,29 @@ void on_fatal(int sig) {
   raise(sig);
 }
 
-// Signals whose default action does not end the process, or that cannot be caught:
-// left as they are, apart from those the back end takes itself.
-bool leaves_the_process(int sig) {
-  switch (sig) {
-    case SIGKILL:
-    case SIGSTOP:
-    case SIGCHLD:
-    case SIGURG:
-    case SIGTTIN:
-    case SIGTTOU:
-      return false;
-    default:
-      return true;
-  }
-}
+// SIGCONT and SIGWINCH are the back end's own business, however the process found
+// them. The handler does not restart the call it interrupts: every wait of the back end
+// looks at what came before it waits again.
+constexpr posix::CaughtSignal kCaught[] = {
+    {SIGHUP}, {SIGTERM}, {SIGINT}, {SIGWINCH, true}, {SIGCONT, true}, {SIGTSTP},
+};
+constexpr posix::SignalSet kSet = {.recorded = kCaught, .every_other_ending = on_fatal};
 
 }  // namespace
 
-bool hang_up_came() { return g_hang_up != 0; }
-bool interrupt_came() { return g_interrupt != 0; }
+bool hang_up_came() { return CaughtSignals::came(SIGHUP) || CaughtSignals::came(SIGTERM); }
+bool interrupt_came() { return CaughtSignals::came(SIGINT); }
 
-bool take_interrupt() { return take(g_interrupt); }
-bool take_resize() { return take(g_resized); }
-bool take_suspend() { return take(g_suspend); }
-bool take_continued() { return take(g_continued); }
+bool take_interrupt() { return CaughtSignals::take(SIGINT); }
+bool take_resize() { return CaughtSignals::take(SIGWINCH); }
+bool take_suspend() { return CaughtSignals::take(SIGTSTP); }
+bool take_continued() { return CaughtSignals::take(SIGCONT); }
 
-void forget_interrupt() { g_interrupt = 0; }
+void forget_interrupt() { CaughtSignals::forget(SIGINT); }
 
-SignalHandlers::SignalHandlers(const WakePipe&) {
-  // Held back while the handlers change: a signal that came ignored gets its
-  // disposition back before anything is let through. SIGCONT and SIGWINCH are the
-  // back end's own business, however the process found them.
-  using posix::SavedActions;
-  const HeldSignals held;
-  saved_.take(SIGHUP, on_hang_up, 0);
-  saved_.take(SIGTERM, on_hang_up, 0);
-  saved_.take(SIGINT, on_interrupt, 0);
-  saved_.take(SIGWINCH, on_resize, 0, SavedActions::IfIgnored::taken);
-  saved_.take(SIGCONT, on_continue, 0, SavedActions::IfIgnored::taken);
-  saved_.take(SIGTSTP, on_suspend, 0);
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sig == SIGHUP || sig == SIGTERM || sig == SIGINT || sig == SIGWINCH || sig == SIGCONT ||
-        sig == SIGTSTP || !leaves_the_process(sig)) {
-      continue;
-    }
-    // The signals the C library keeps for itself refuse a handler.
-    saved_.take(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
-  }
-}
+SignalHandlers::SignalHandlers(const WakePipe&) : caught_(kSet) {}
 
-// The saved actions are put back after the reset is disarmed (saved_ goes after this
+// The saved actions are put back after the reset is disarmed (caught_ goes after this
 // body).
 SignalHandlers::~SignalHandlers() { disarm_emergency(); }
 
@@ -153,14 +104,6 @@ void SignalHandlers::disarm_emergency() { g_armed = 0; }
 
 void SignalHandlers::bytes_reached_terminal(bool reached) { g_bytes_reached = reached ? 1 : 0; }
 bool SignalHandlers::bytes_known_to_have_reached() { return g_bytes_reached != 0; }
-
-HeldSignals::HeldSignals() {
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &before_);
-}
-
-HeldSignals::~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
 
 void SignalHandlers::stop_as_suspended() const {
   struct sigaction ours {};

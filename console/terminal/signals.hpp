@@ -6,29 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "console/posix/saved_actions.hpp"
+#include "console/posix/caught_signals.hpp"
+#include "console/posix/held_signals.hpp"
 #include "console/posix/wake_pipe.hpp"
 
 // The signals the terminal back end takes, and what its handlers may touch. The
-// handlers only record what happened and wake the read loop through a pipe; the loop
-// acts on it. A signal that ends the process puts the terminal back first, with
-// write(), poll() and tcsetattr() alone, since nothing else is safe in a handler. The
-// handlers do not restart the call they interrupt: every wait of the back end looks at
-// what came before it waits again.
+// handlers only record what happened and wake the read loop through a pipe
+// (caught_signals.hpp); the loop acts on it. A signal that ends the process puts the
+// terminal back first, with write(), poll() and tcsetattr() alone, since nothing else
+// is safe in a handler. The handlers do not restart the call they interrupt: every wait
+// of the back end looks at what came before it waits again.
 namespace console::terminal {
 
-// Every signal held back for as long as this lives: what it guards runs to its end
-// first, however a signal would have ended the process.
-class HeldSignals {
- public:
-  HeldSignals();
-  ~HeldSignals();
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-
- private:
-  sigset_t before_;
-};
+using posix::HeldSignals;
 
 // What came, as the read loop sees it.
 bool hang_up_came();    // SIGHUP or SIGTERM: the console has gone away
@@ -59,7 +49,7 @@ struct EmergencyReset {
 // by that default action, status and core dump included. A signal that the process
 // ignored when it started stays ignored (nohup, a job started in the background by a
 // shell without job control). The actions they replace are saved and put back when it
-// goes.
+// goes, and SIGHUP, SIGTERM and SIGINT stay blocked until the process exits.
 class SignalHandlers {
  public:
   explicit SignalHandlers(const WakePipe& wake);
@@ -81,7 +71,7 @@ class SignalHandlers {
   void stop_as_suspended() const;
 
  private:
-  posix::SavedActions saved_;
+  posix::CaughtSignals caught_;
 };
 
 }  // namespace console::terminal

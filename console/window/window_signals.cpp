@@ -5,39 +5,22 @@
 namespace console::window {
 namespace {
 
-volatile sig_atomic_t g_ended = 0;
-volatile sig_atomic_t g_interrupt = 0;
+using posix::CaughtSignals;
 
-void on_end(int) {
-  g_ended = 1;
-  posix::wake_from_handler();
-}
-
-void on_interrupt(int) {
-  g_interrupt = 1;
-  posix::wake_from_handler();
-}
+constexpr posix::CaughtSignal kCaught[] = {{SIGHUP}, {SIGTERM}, {SIGINT}};
+// The toolkit's own calls go on after a signal; the pipe wakes the wait.
+constexpr posix::SignalSet kSet = {.recorded = kCaught, .flags = SA_RESTART};
 
 }  // namespace
 
-SignalWatch::SignalWatch() {
-  if (!wake_.ok()) return;
-  g_ended = 0;
-  g_interrupt = 0;
-  // The toolkit's own calls go on after a signal; the pipe wakes the wait.
-  saved_.take(SIGHUP, on_end, SA_RESTART);
-  saved_.take(SIGTERM, on_end, SA_RESTART);
-  saved_.take(SIGINT, on_interrupt, SA_RESTART);
+SignalWatch::SignalWatch() : caught_(kSet) {}
+
+bool SignalWatch::ended() const {
+  return CaughtSignals::came(SIGHUP) || CaughtSignals::came(SIGTERM);
 }
 
-bool SignalWatch::ended() const { return g_ended != 0; }
+bool SignalWatch::take_interrupt() { return CaughtSignals::take(SIGINT); }
 
-bool SignalWatch::take_interrupt() {
-  if (!g_interrupt) return false;
-  g_interrupt = 0;
-  return true;
-}
-
-void SignalWatch::forget_interrupt() { g_interrupt = 0; }
+void SignalWatch::forget_interrupt() { CaughtSignals::forget(SIGINT); }
 
 }  // namespace console::window

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "console/posix/saved_actions.hpp"
+#include "console/posix/caught_signals.hpp"
 #include "console/posix/wake_pipe.hpp"
 
 // The signals that reach the window's game: SIGHUP and SIGTERM end it, SIGINT breaks it
 // off, as on the terminal, and one that the process ignored when it started stays
-// ignored there as well. The handlers only record the signal and wake a pipe, which the
-// event wait watches beside the display, so that a signal that comes just before the
-// wait still wakes it. Everything is put back as it was found.
+// ignored there as well. Their handler only records the signal and wakes a pipe, which
+// the event wait watches beside the display, so that a signal that comes just before
+// the wait still wakes it. The actions are put back as they were found when this goes,
+// and the three stay blocked until the process exits (caught_signals.hpp).
 namespace console::window {
 
 class SignalWatch {
@@ -25,7 +26,7 @@ class SignalWatch {
 
  private:
   posix::WakePipe wake_;
-  posix::SavedActions saved_;
+  posix::CaughtSignals caught_;
 };
 
 }  // namespace console::window

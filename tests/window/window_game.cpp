@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -142,6 +145,29 @@ void expect_cells(XClient& x, WindowId w, const CellReader& cells,
                    << cursor->col + 1;
   EXPECT_TRUE(dark) << "the cursor at row " << cursor->row + 1 << ", column " << cursor->col + 1
                     << " does not blink";
+}
+
+bool on_a_terminal_under(pid_t parent, const std::string& executable) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    fields >> state >> ppid;
+    if (ppid != parent) continue;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
+    const fs::path input = fs::read_symlink(entry.path() / "fd" / "0", ec);
+    if (exe == executable && input.string().starts_with("/dev/pts/")) return true;
+  }
+  return false;
 }
 
 }  // namespace window_test

@@ -68,6 +68,10 @@ WindowId open_window(XClient& x, const WindowGame& game,
 // Types `input` into the window, a line end as Enter.
 void type_input(XClient& x, const std::string& input);
 
+// Whether a child of `parent` runs `executable` with a terminal for its standard input:
+// the game that a terminal emulator, which took the place of `parent`, started.
+bool on_a_terminal_under(pid_t parent, const std::string& executable);
+
 // Polls until `done` holds, or the deadline passes; at the pace the window's image can
 // be read back.
 inline bool eventually(const std::function<bool()>& done,

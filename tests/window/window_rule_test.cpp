@@ -29,30 +29,6 @@ std::vector<std::string> without_debian_font(const std::string& empty_dir,
               "exec \"$0\" \"$@\""};
 }
 
-// Whether a child of `parent` runs the game with a terminal for its standard input.
-bool game_on_a_terminal_under(pid_t parent) {
-  namespace fs = std::filesystem;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    fields >> state >> ppid;
-    if (ppid != parent) continue;
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
-    const fs::path input = fs::read_symlink(entry.path() / "fd" / "0", ec);
-    if (exe == executable() && input.string().starts_with("/dev/pts/")) return true;
-  }
-  return false;
-}
-
 bool can_hide_the_font() {
   return geteuid() == 0 && std::system("unshare -m true 2>/dev/null") == 0;
 }
@@ -121,7 +97,8 @@ TEST_F(WindowRule, NoDisplayWithoutTheOptionGetsPlainStreamsQuietly) {
   WindowGame game(server_, without_display(plain()));
   EXPECT_EQ(game.wait_for_exit(), 255);  // standard input was /dev/null: no input
   EXPECT_NE(game.out().find("Premere INVIO per continuare..."), std::string::npos);
-  EXPECT_EQ(game.err(), "");
+  // No word of a window: only that the input ended.
+  EXPECT_EQ(game.err(), "gamberi: the input ended before the game did\n");
 }
 
 // --window with no way to open a window: status 2 before anything is played, and one
@@ -182,7 +159,8 @@ TEST_F(WindowRule, FromTheDesktopWithoutAWindowTheTerminalEmulatorPlays) {
   // The terminal emulator takes the game's place, with a window of its own, and runs the
   // game again there, on a terminal.
   open_window(x_, game, seconds(20));
-  EXPECT_TRUE(eventually([&] { return game_on_a_terminal_under(game.pid()); }, seconds(20)));
+  EXPECT_TRUE(
+      eventually([&] { return on_a_terminal_under(game.pid(), executable()); }, seconds(20)));
   const std::string err = game.err();
   EXPECT_EQ(err.substr(0, 53), "gamberi: no window (the window system cannot be reach") << err;
   EXPECT_NE(err.find("; playing in the desktop's terminal emulator\n"), std::string::npos) << err;

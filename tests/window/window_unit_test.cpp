@@ -328,4 +328,44 @@ TEST(ConsoleChoice, WhereTheConsoleOpens) {
             ConsoleKind::stream);
 }
 
+// The game that the desktop's terminal emulator started: never the window unasked, never
+// handed over again, and a line of its own where the emulator gave it no terminal.
+TEST(ConsoleChoice, StartedByTheTerminalEmulator) {
+  using app::ConsoleKind;
+  using app::InputKind;
+  const struct {
+    const char* name;
+    app::ConsoleFacts facts;
+    ConsoleKind kind;
+    bool no_terminal_there;
+  } cases[] = {
+      {"given a terminal",
+       {true, true, true, InputKind::other, true, false, true},
+       ConsoleKind::terminal,
+       false},
+      {"given no terminal",
+       {false, false, false, InputKind::other, true, false, true},
+       ConsoleKind::stream,
+       true},
+      {"given no terminal and no display",
+       {false, false, false, InputKind::other, false, false, true},
+       ConsoleKind::stream,
+       true},
+      {"given only a controlling terminal",
+       {false, false, true, InputKind::other, true, false, true},
+       ConsoleKind::stream,
+       false},
+      {"asked for the window",
+       {false, false, false, InputKind::other, true, true, true},
+       ConsoleKind::window,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(app::choose_console(c.facts), c.kind);
+    EXPECT_FALSE(app::wants_terminal_emulator(c.facts));
+    EXPECT_EQ(app::terminal_emulator_gave_no_terminal(c.facts), c.no_terminal_there);
+  }
+}
+
 }  // namespace

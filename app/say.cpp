@@ -1,0 +1,16 @@
+#include "say.hpp"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "printable.hpp"
+#include "quiet_write.hpp"
+
+namespace app {
+
+void say(std::string_view line) {
+  write_quietly(STDERR_FILENO, "gamberi: " + printable(line) + "\n");
+}
+
+}  // namespace app
