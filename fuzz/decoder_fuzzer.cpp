@@ -180,8 +180,12 @@ std::string shown(const std::string& bytes) {
 
 std::string shown(const std::vector<Key>& keys) {
   std::string out;
-  for (const Key& k : keys)
-    out += std::to_string(static_cast<int>(k.kind)) + ":" + std::to_string(k.byte) + " ";
+  for (const Key& k : keys) {
+    const console::Edit* e = std::get_if<console::Edit>(&k);
+    out += e == nullptr
+               ? std::string("escape ")
+               : std::to_string(static_cast<int>(e->kind)) + ":" + std::to_string(e->byte) + " ";
+  }
   return out;
 }
 

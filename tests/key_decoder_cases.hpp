@@ -10,12 +10,22 @@
 
 #include "console/terminal/key_decoder.hpp"
 
-namespace console::terminal_keys {
+namespace console {
 // Names in failure messages instead of bytes.
+inline void PrintTo(const Edit& e, std::ostream* os) {
+  static const char* const names[] = {"character", "erase", "end_line", "end_input", "break_off"};
+  *os << names[static_cast<int>(e.kind)];
+  if (e.kind == Edit::Kind::character) *os << "(" << static_cast<int>(e.byte) << ")";
+}
+}  // namespace console
+
+namespace console::terminal_keys {
 inline void PrintTo(const Key& k, std::ostream* os) {
-  static const char* const names[] = {"text",         "enter",     "backspace",
-                                      "end_of_input", "break_key", "escape"};
-  *os << names[static_cast<int>(k.kind)] << "(" << static_cast<int>(k.byte) << ")";
+  if (const Edit* e = std::get_if<Edit>(&k)) {
+    console::PrintTo(*e, os);
+  } else {
+    *os << "escape";
+  }
 }
 }  // namespace console::terminal_keys
 
@@ -23,7 +33,6 @@ namespace key_decoder_cases {
 
 using console::terminal_keys::Decoder;
 using console::terminal_keys::Key;
-using Kind = Key::Kind;
 
 // Bytes as the terminal sends them, or a pause long enough to end what has begun.
 struct Piece {
@@ -42,15 +51,17 @@ inline std::vector<Key> decode(const std::vector<Piece>& pieces, Decoder decoder
   return out;
 }
 
-inline Key key(Kind kind, unsigned char byte = 0) { return Key{kind, byte}; }
-inline Key text(unsigned char byte) { return key(Kind::text, byte); }
+inline Key text(unsigned char byte) { return console::Edit::character(byte); }
 inline std::vector<Key> texts(const std::string& s) {
   std::vector<Key> out;
   for (char c : s) out.push_back(text(static_cast<unsigned char>(c)));
   return out;
 }
-inline const Key kEscape = key(Kind::escape);
-inline const Key kEnter = key(Kind::enter, 13);
+inline const Key kEscape = console::terminal_keys::Escape{};
+inline const Key kEnter = console::Edit::end_line();
+inline const Key kErase = console::Edit::erase();
+inline const Key kEndInput = console::Edit::end_input();
+inline const Key kBreak = console::Edit::break_off();
 
 struct Case {
   const char* name;

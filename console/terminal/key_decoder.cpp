@@ -102,7 +102,7 @@ void Decoder::expire(std::vector<Key>& out) {
     case State::ground:
       return;
     case State::escape:
-      end({Key{Key::Kind::escape, 0}}, out);
+      end({Escape{}}, out);
       return;
     default:
       if (settled_length_ > 0) {

@@ -24,7 +24,7 @@ Decoder::Step Decoder::step(char32_t u) {
         state_ = State::escape_intermediate;
       } else {
         // Escape and then a key: two keys, as Alt+key is sent by most terminals.
-        return {Kind::broken, {Key{Key::Kind::escape, 0}}, std::u32string(1, u)};
+        return {Kind::broken, {Escape{}}, std::u32string(1, u)};
       }
       return {Kind::goes_on, {}, {}};
     case State::escape_intermediate:

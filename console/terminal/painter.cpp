@@ -7,7 +7,8 @@
 namespace console::terminal {
 
 Painter::Painter(bool utf8, DrawingStrings strings)
-    : glyphs_(make_glyphs(utf8)), picture_(std::move(strings), glyphs_, kInactiveHint) {
+    : glyphs_(make_glyphs(utf8)),
+      picture_(std::move(strings), glyphs_, terminal_keys::kInactiveHint) {
   // Room for a whole screen drawn anew, as the first update is, in one allocation.
   bytes_.reserve(4096);
 }

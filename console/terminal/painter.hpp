@@ -5,6 +5,7 @@
 
 #include "console/screen.hpp"
 #include "drawing_strings.hpp"
+#include "terminal_keys.hpp"
 #include "terminal_picture.hpp"
 
 namespace console::terminal {
@@ -13,8 +14,6 @@ namespace console::terminal {
 // the picture of what the terminal shows, which works out the bytes of each update.
 class Painter {
  public:
-  static constexpr std::string_view kInactiveHint = "Premere INVIO, Esc o q per chiudere";
-
   // `utf8`: the terminal takes UTF-8; otherwise ASCII only.
   Painter(bool utf8, DrawingStrings strings);
 

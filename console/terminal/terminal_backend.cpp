@@ -70,7 +70,8 @@ class TerminalBackend final : public FullScreenDevice {
       const Event event = next_key(screen);
       switch (event.kind) {
         case Event::Kind::key:
-          if (const auto edit = terminal_keys::editor_code(event.key)) return *edit;
+          // Escape edits nothing: it only closes the inactive console.
+          if (const Edit* edit = std::get_if<Edit>(&event.key)) return *edit;
           break;
         case Event::Kind::input_failed:
           // As end of input: no key can ever come.
