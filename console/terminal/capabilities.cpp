@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "drawing_strings.hpp"
+#include "fixed_sequences.hpp"
 // The terminal database library: <curses.h> for use_env()'s declaration alone, which is
 // the library's too. term.h defines a macro for every standard capability, which reads
 // the loaded description's table at the capability's own place, with no search by name
@@ -153,6 +153,28 @@ LoadedDescription::~LoadedDescription() {
   if (cur_term != nullptr) del_curterm(cur_term);
 }
 
+std::string without_padding(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      const std::size_t end = text.find('>', i);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string expand(const std::string& format, int first, int second) {
+  if (format.empty()) return {};
+  const char* text = tiparm(format.c_str(), first, second);
+  return text == nullptr ? std::string() : without_padding(text);
+}
+
 std::variant<Description, SetupFailure> load_description(const std::string& term, int fd) {
   const LoadedDescription loaded(term, fd);
   if (!loaded.ok()) {
@@ -176,7 +198,8 @@ std::variant<Description, SetupFailure> load_description(const std::string& term
       .shows_title = has_title(),
       .alternate_screen = has_alternate_screen(),
       .speaks_ecma48 = speaks_ecma48(),
-      .smcup_pushes_title = text(enter_ca_mode).find("\x1b[22;") != std::string::npos,
+      .smcup_pushes_title =
+          text(enter_ca_mode).find(fixed_sequences::kTitlePushInSmcup) != std::string::npos,
       .rows = std::max<int>(lines, 0),
       .cols = std::max<int>(columns, 0)};
 }
@@ -211,7 +234,7 @@ bool has_title() {
 
 bool has_alternate_screen() {
   const std::string smcup = text(enter_ca_mode);
-  for (std::string_view mode : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"}) {
+  for (std::string_view mode : fixed_sequences::kAlternateScreens) {
     if (smcup.find(mode) != std::string::npos) return true;
   }
   return false;
@@ -223,7 +246,9 @@ bool speaks_ecma48() {
 }
 
 std::string whole_screen_margins(std::string_view csr) {
-  return csr.starts_with("\x1b[") && csr.ends_with("r") ? "\x1b[r" : "";
+  return csr.starts_with("\x1b[") && csr.ends_with("r")
+             ? std::string(fixed_sequences::kWholeMargins)
+             : std::string();
 }
 
 DrawingStrings drawing_strings() {

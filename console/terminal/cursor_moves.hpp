@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "drawing_strings.hpp"
+#include "capabilities.hpp"
 
 namespace console::terminal {
 

@@ -2,12 +2,30 @@
 
 #include <algorithm>
 
-#include "ecma48.hpp"
+#include "extended_keys.hpp"
 
 namespace console::terminal_keys {
 namespace {
 
-using namespace ecma48;
+// The bytes of ECMA-48 (the standard of escape sequences that terminals follow) that
+// the decoder goes by.
+constexpr char32_t kEscape = 0x1B;
+constexpr char32_t kBell = 0x07;
+constexpr char32_t kCsi = 0x9B;  // the C1 forms of CSI, SS3 and ST
+constexpr char32_t kSs3 = 0x8F;
+constexpr char32_t kStringTerminator = 0x9C;
+constexpr bool is_c1(char32_t u) { return u >= 0x80 && u <= 0x9F; }
+constexpr bool is_intermediate(char32_t u) { return u >= 0x20 && u <= 0x2F; }
+// Parameter bytes (0x30..0x3F) and intermediate bytes, which a CSI or SS3 goes on over.
+constexpr bool goes_on_sequence(char32_t u) { return u >= 0x20 && u <= 0x3F; }
+constexpr bool is_final(char32_t u) { return u >= 0x40 && u <= 0x7E; }
+// DCS, SOS, OSC, PM, APC as C1 controls, and as the byte after ESC.
+constexpr bool begins_string(char32_t u) {
+  return u == 0x90 || u == 0x98 || u == 0x9D || u == 0x9E || u == 0x9F;
+}
+constexpr bool begins_string_after_escape(char32_t u) {
+  return u == 'P' || u == 'X' || u == ']' || u == '^' || u == '_';
+}
 
 // A byte that stands for no character: one that begins no UTF-8 sequence, or any byte
 // past ASCII without UTF-8. It can be part of a control string, nothing else.
@@ -240,6 +258,98 @@ std::vector<Key> Decoder::key_string_meaning() const {
     }
   }
   return {};
+}
+
+// --- How the decoder follows ECMA-48's grammar: what each character does to the escape
+// sequence, control sequence or control string under way, and the old mouse report.
+
+Decoder::Step Decoder::step(char32_t u) {
+  using Kind = Step::Kind;
+  switch (state_) {
+    case State::escape:
+      if (u == '[') {
+        state_ = State::csi;
+      } else if (u == 'O') {
+        state_ = State::ss3;
+      } else if (begins_string_after_escape(u)) {
+        state_ = State::control_string;
+      } else if (u == '\\') {
+        return {Kind::ended, {}, {}};
+      } else if (is_intermediate(u)) {
+        state_ = State::escape_intermediate;
+      } else {
+        // Escape and then a key: two keys, as Alt+key is sent by most terminals.
+        return {Kind::broken, {Escape{}}, std::u32string(1, u)};
+      }
+      return {Kind::goes_on, {}, {}};
+    case State::escape_intermediate:
+      if (is_intermediate(u)) return {Kind::goes_on, {}, {}};
+      if (u >= 0x30 && u <= 0x7E) return {Kind::ended, {}, {}};
+      return {Kind::broken, {}, std::u32string(1, u)};
+    case State::csi:
+    case State::ss3:
+      return step_csi(u);
+    case State::control_string:
+      if (u == kBell || u == kStringTerminator) return {Kind::ended, {}, {}};
+      if (u == kEscape) {
+        state_ = State::string_escape;
+        return {Kind::goes_on, {}, {}};
+      }
+      if (u < 0x20 || u == 0x7F || is_c1(u)) return {Kind::broken, {}, std::u32string(1, u)};
+      return {Kind::goes_on, {}, {}};
+    case State::string_escape:
+      if (u == '\\') return {Kind::ended, {}, {}};
+      // The string is over, and the Escape begins what comes next.
+      return {Kind::broken, {}, std::u32string{kEscape, u}};
+    default:
+      return {Kind::ended, {}, {}};
+  }
+}
+
+// CSI and SS3: parameter and intermediate bytes, then a final byte.
+Decoder::Step Decoder::step_csi(char32_t u) {
+  using Kind = Step::Kind;
+  if (goes_on_sequence(u)) return {Kind::goes_on, {}, {}};
+  if (!is_final(u)) return {Kind::broken, {}, std::u32string(1, u)};
+  const std::size_t introducer = sequence_[0] == kEscape ? 2 : 1;
+  const bool bare = sequence_.size() == introducer + 1;
+  if (state_ == State::ss3) {
+    std::vector<Key> keys;
+    if (bare) {
+      if (const std::optional<char32_t> c = keypad_character(u)) {
+        if (const std::optional<Key> k = typed(*c)) keys.push_back(*k);
+      }
+    }
+    return {Kind::ended, std::move(keys), {}};
+  }
+  if (bare && u == 'M') {
+    // The old mouse report: three bytes of button and position follow.
+    state_ = State::mouse;
+    mouse_left_ = 3;
+    return {Kind::goes_on, {}, {}};
+  }
+  if (overflowed_) return {Kind::ended, {}, {}};
+  const std::u32string_view all(sequence_);
+  return {Kind::ended, extended_key(all.substr(introducer, all.size() - introducer - 1), u), {}};
+}
+
+// One of the three bytes of an old mouse report; 1005 mode sends each as UTF-8.
+void Decoder::mouse_byte(unsigned char byte, std::vector<Key>& out) {
+  if (mouse_continuation_) {
+    mouse_continuation_ = false;
+    if ((byte & 0xC0) == 0x80) {
+      if (mouse_left_ == 0) reset();
+      return;
+    }
+    if (mouse_left_ == 0) {
+      reset();
+      feed(byte, out);
+      return;
+    }
+  }
+  --mouse_left_;
+  mouse_continuation_ = utf8_ && byte >= 0xC2 && byte <= 0xDF;
+  if (mouse_left_ == 0 && !mouse_continuation_) reset();
 }
 
 }  // namespace console::terminal_keys

@@ -2,9 +2,10 @@
 // description's own strings, read through the terminal database library.
 //
 // Terminal features relied on:
-// - a terminal description with cursor addressing; the painter works out every move and
+// - a terminal description with cursor addressing; the picture works out every move and
 //   every change of a cell from its strings (terminal_picture);
-// - UTF-8, for the cells' Windows-1252 characters (ù ò è £ among them);
+// - UTF-8, for the cells' Windows-1252 characters (ù ò è £ among them), unless the
+//   locale's name says the terminal takes another encoding (ASCII then);
 // - the alternate screen (smcup/rmcup) where the description has one, so that the
 //   shell's screen comes back at exit;
 // - cursor visibility (civis/cnorm); the description's key strings, ECMA-48's escape
@@ -17,10 +18,10 @@
 //   give the earlier title back; only where the description says the terminal has a
 //   title (XT or an OSC tsl) or the terminal is screen-like (tmux, GNU screen);
 // - on terminals that speak ECMA-48, xterm's and kitty's ways to turn mouse reports,
-//   focus events and extended key reports off and back on (input_modes).
+//   focus events and extended key reports off and back on (fixed_sequences).
 //
 // The pieces: terminal_session (taking the terminal over and giving it back, also
-// around a suspension), signals, painter (the model onto the terminal), key_source
+// around a suspension), signals, terminal_picture (the model onto the terminal), key_source
 // (keys in), terminal_writer (bytes out), and this file, which makes them the device
 // of the full-screen console: its keys, its drawing and its inactive state.
 
@@ -29,11 +30,10 @@
 #include "capabilities.hpp"
 #include "console/full_screen_console.hpp"
 #include "console/title.hpp"
-#include "kept_lines.hpp"
+#include "fixed_sequences.hpp"
 #include "key_source.hpp"
-#include "painter.hpp"
+#include "terminal_picture.hpp"
 #include "terminal_session.hpp"
-#include "terminal_title.hpp"
 
 namespace console {
 namespace {
@@ -45,11 +45,11 @@ class TerminalBackend final : public FullScreenDevice {
  public:
   TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& path)
       : session_(std::move(session)),
-        painter_(session_->utf8(), session_->description().drawing),
+        picture_(session_->utf8(), session_->description().drawing),
         keys_(session_->in_fd(), session_->read_fd(), session_->wake(),
               terminal_keys::Decoder(session_->utf8(), session_->take_key_strings())),
         title_(title::sanitize(path)) {
-    if (session_->held()) painter_.taken();
+    if (session_->held()) picture_.taken();
   }
 
   void fit_view(Screen& screen) override {
@@ -114,7 +114,7 @@ class TerminalBackend final : public FullScreenDevice {
     // After a normal end the end screen stays in the shell's scroll-back, where the
     // alternate screen would take it away.
     const bool keep = how == Ending::finished && closed && alternate_screen;
-    session_->restore(keep ? terminal::kept_lines(screen, session_->utf8()) : std::string());
+    session_->restore(keep ? picture_.kept_lines(screen) : std::string());
   }
 
  private:
@@ -151,10 +151,10 @@ class TerminalBackend final : public FullScreenDevice {
       session_->update_size();
       fit_view(screen);
       if (event.kind == Event::Kind::resized) {
-        painter_.touch_all();
+        picture_.forget();
       } else {
         // Taken again (or its changes made to hold again), the cursor hidden with them.
-        painter_.taken();
+        picture_.taken();
         title_sent_ = false;
       }
     }
@@ -163,12 +163,12 @@ class TerminalBackend final : public FullScreenDevice {
   void draw(Screen& screen) {
     if (!session_->live()) return;
     const terminal::TerminalSession::Size size = session_->size();
-    const std::string_view update = painter_.draw(screen, look_, size.rows, size.cols);
+    const std::string_view update = picture_.draw(screen, look_, size.rows, size.cols);
     if (!update.empty()) session_->send(update);
     if (session_->description().shows_title && !title_sent_) {
       title_sent_ = true;
       session_->send(
-          terminal_title::set_sequence(look_.inactive ? title::inactive(title_) : title_));
+          terminal::fixed_sequences::set_title(look_.inactive ? title::inactive(title_) : title_));
     }
     // A break ends a wait for the terminal while the game runs, not once it is over.
     switch (session_->flush({.interrupt_ends = !look_.inactive})) {
@@ -186,10 +186,10 @@ class TerminalBackend final : public FullScreenDevice {
   }
 
   std::unique_ptr<terminal::TerminalSession> session_;
-  terminal::Painter painter_;
+  terminal::TerminalPicture picture_;
   terminal::KeySource keys_;
   std::string title_;
-  terminal::Painter::Look look_;
+  terminal::TerminalPicture::Look look_;
   // The title of the moment has been sent since the terminal was last taken.
   bool title_sent_ = false;
 };

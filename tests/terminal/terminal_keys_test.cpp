@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/terminal_title.hpp"
 #include "key_decoder_cases.hpp"
 
 namespace {
@@ -84,7 +83,3 @@ TEST(TerminalKeys, TheInactiveHintNamesKeysThatClose) {
 }
 
 }  // namespace
-
-TEST(TerminalTitle, SetByOsc2) {
-  EXPECT_EQ(console::terminal_title::set_sequence("(Inactive /x)"), "\x1b]2;(Inactive /x)\x07");
-}

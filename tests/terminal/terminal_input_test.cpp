@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/terminal/input_modes.hpp"
+#include "console/terminal/fixed_sequences.hpp"
 #include "game_screens.hpp"
 #include "pty_driver.hpp"
 #include "tmux_driver.hpp"
@@ -46,14 +46,15 @@ TEST(TerminalInput, MouseTrackingLeftOnIsTurnedOffAndItsReportsAreNotTyped) {
 TEST(TerminalInput, ModesTurnedOffArePutBackWhereTheTerminalCan) {
   PtyProgram game(GAMBERI_EXE, PtyOptions{});
   ASSERT_TRUE(game.read_until_contains(kOpeningPrompt));
-  const std::size_t started = game.output().find(console::terminal::input_modes::kTurnOff);
+  const std::size_t started =
+      game.output().find(console::terminal::fixed_sequences::kInputModesOff);
   ASSERT_NE(started, std::string::npos);
   game.type("\x03");
   ASSERT_TRUE(game.read_until_contains("(Inactive "));
   game.type("\r");
   ASSERT_TRUE(game.wait());
   // Saved, turned off, and restored once the game is over.
-  EXPECT_NE(game.output().find(console::terminal::input_modes::kPutBack, started),
+  EXPECT_NE(game.output().find(console::terminal::fixed_sequences::kInputModesBack, started),
             std::string::npos);
 }
 

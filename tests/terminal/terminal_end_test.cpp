@@ -71,15 +71,21 @@ TEST(TerminalEnd, FinalScoreStaysOnTheShellsScreen) {
     pane.keys({"Enter"});
     ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));
     pane.keys(c.keys);
-    pane.wait_until([](const Snapshot& s) { return s.title == inactive_title(); });
+    const Snapshot shown =
+        pane.wait_until([](const Snapshot& s) { return s.title == inactive_title(); });
+    ASSERT_EQ(shown.title, inactive_title());
     pane.keys({"Enter"});
     ASSERT_TRUE(pane_shows_row(pane, "fine"));
 
     // The shell's screen as the game found it (the wrapper's line and the empty line
-    // typed to start the game), then the end screen's lines as the game showed them,
-    // then what the shell wrote next.
+    // typed to start the game), then the screen's rows up to the cursor's as the game
+    // showed them, then what the shell wrote next.
     Rows expected = {"pronto", ""};
-    if (c.kept) expected = expected + end_screen(70);
+    if (c.kept) {
+      const Rows kept(shown.rows.begin(), shown.rows.begin() + shown.cursor_y + 1);
+      EXPECT_EQ(kept, end_screen(70));
+      expected = expected + kept;
+    }
     expected.push_back("fine");
     const Rows rows = pane.rows();
     const auto from = std::find(rows.begin(), rows.end(), "pronto");
