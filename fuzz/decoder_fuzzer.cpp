@@ -180,10 +180,11 @@ std::string shown(const std::string& bytes) {
 
 std::string shown(const std::vector<Key>& keys) {
   std::string out;
+  static const char* const kNotEdits[] = {"", "escape", "suspend", "redraw"};
   for (const Key& k : keys) {
     const console::Edit* e = std::get_if<console::Edit>(&k);
     out += e == nullptr
-               ? std::string("escape ")
+               ? std::string(kNotEdits[k.index()]) + " "
                : std::to_string(static_cast<int>(e->kind)) + ":" + std::to_string(e->byte) + " ";
   }
   return out;

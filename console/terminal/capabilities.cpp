@@ -109,10 +109,25 @@ void each_string(bool extended, Visit visit) {
   }
 }
 
+// `smcup` less the title pushes in it (CSI 22 ; ... t).
+std::string without_title_push(std::string smcup) {
+  const std::string_view push = fixed_sequences::kTitlePushInSmcup;
+  for (std::size_t at = smcup.find(push); at != std::string::npos; at = smcup.find(push, at)) {
+    const std::size_t end = smcup.find_first_not_of("0123456789;", at + push.size());
+    if (end == std::string::npos || smcup[end] != 't') {
+      at += push.size();
+      continue;
+    }
+    smcup.erase(at, end + 1 - at);
+  }
+  return smcup;
+}
+
 // What the session sends to take the terminal over and give it back.
 SessionStrings session_strings() {
   SessionStrings s{.smcup = text(enter_ca_mode),
                    .rmcup = text(exit_ca_mode),
+                   .smcup_again = without_title_push(text(enter_ca_mode)),
                    .rmkx = text(keypad_local),
                    .attributes_off = text(exit_attribute_mode),
                    .rmir = text(exit_insert_mode)};
@@ -191,17 +206,17 @@ std::variant<Description, SetupFailure> load_description(const std::string& term
   if (const std::optional<std::string> name = misleading_capability()) {
     return SetupFailure{.cause = Cause::text_parameters, .term = term, .what = *name};
   }
-  return Description{
-      .drawing = drawing_strings(),
-      .session = session_strings(),
-      .key_strings = key_strings(),
-      .shows_title = has_title(),
-      .alternate_screen = has_alternate_screen(),
-      .speaks_ecma48 = speaks_ecma48(),
-      .smcup_pushes_title =
-          text(enter_ca_mode).find(fixed_sequences::kTitlePushInSmcup) != std::string::npos,
-      .rows = std::max<int>(lines, 0),
-      .cols = std::max<int>(columns, 0)};
+  SessionStrings session = session_strings();
+  const bool smcup_pushes_title = session.smcup_again != session.smcup;
+  return Description{.drawing = drawing_strings(),
+                     .session = std::move(session),
+                     .key_strings = key_strings(),
+                     .shows_title = has_title(),
+                     .alternate_screen = has_alternate_screen(),
+                     .speaks_ecma48 = speaks_ecma48(),
+                     .smcup_pushes_title = smcup_pushes_title,
+                     .rows = std::max<int>(lines, 0),
+                     .cols = std::max<int>(columns, 0)};
 }
 
 std::string capability(const char* name) {

@@ -52,7 +52,10 @@ std::string expand(const std::string& format, int first, int second = 0);
 // full-screen programs send them; empty where the description has none.
 struct SessionStrings {
   std::string smcup{}, rmcup{};  // the full-screen mode, an alternate screen on many terminals
-  std::string rmkx{};            // the keypad in its normal mode
+  // smcup without the title push that some put in it, for taking the full-screen mode
+  // again while it holds: one more push would leave the stack one deeper at the end.
+  std::string smcup_again{};
+  std::string rmkx{};  // the keypad in its normal mode
   // Every attribute off (sgr0, or what turns each off), insert mode off, and the wrap at
   // the margin as the description says it is (smam or rmam): the state drawing counts on.
   std::string attributes_off{}, rmir{}, margin_wrap{};

@@ -17,6 +17,7 @@ inline std::string set_title(std::string_view title) {
 // "\E[22;0;0t") needs no push of ours.
 constexpr std::string_view kPushTitle = "\x1b[22;0t";
 constexpr std::string_view kPopTitle = "\x1b[23;0t";
+// How a push begins in a description's smcup; its parameters run to a 't'.
 constexpr std::string_view kTitlePushInSmcup = "\x1b[22;";
 
 // Scroll margins over the whole screen, whatever its size (DECSTBM with no rows given),

@@ -20,6 +20,9 @@
 // - on terminals that speak ECMA-48, xterm's and kitty's ways to turn mouse reports,
 //   focus events and extended key reports off and back on (fixed_sequences).
 //
+// Besides the line's keys, the terminal's own: Ctrl+Z suspends the program as job
+// control does (its Ctrl+D ends the input), Ctrl+L draws the terminal anew.
+//
 // The pieces: terminal_session (taking the terminal over and giving it back, also
 // around a suspension), signals, terminal_picture (the model onto the terminal), key_source
 // (keys in), terminal_writer (bytes out), and this file, which makes them the device
@@ -136,18 +139,32 @@ class TerminalBackend final : public FullScreenDevice {
       const Event event = keys_.next();
       switch (event.kind) {
         case Event::Kind::suspend:
-          session_->suspend();
+          session_->suspend(terminal::SignalHandlers::Stopping::process);
           break;
         case Event::Kind::continued:
           session_->continued();
           break;
         case Event::Kind::resized:
           break;
+        case Event::Kind::key:
+          // The terminal's own keys: Ctrl+Z stops the job as the terminal's suspend key
+          // does; Ctrl+L makes every change of the session hold again and draws everything
+          // anew, as after a stop from outside, whatever was sent to the terminal
+          // meanwhile.
+          if (std::holds_alternative<terminal_keys::Suspend>(event.key)) {
+            session_->suspend(terminal::SignalHandlers::Stopping::job);
+            break;
+          }
+          if (std::holds_alternative<terminal_keys::Redraw>(event.key)) {
+            session_->reassert();
+            break;
+          }
+          return event;
         default:
           return event;
       }
-      // Everything anew, at the size the terminal has now: after SIGWINCH, and after a
-      // stop, during which the terminal may have been resized or drawn over.
+      // Everything anew, at the size the terminal has now: after SIGWINCH, after a stop,
+      // during which the terminal may have been resized or drawn over, and for Ctrl+L.
       session_->update_size();
       fit_view(screen);
       if (event.kind == Event::Kind::resized) {

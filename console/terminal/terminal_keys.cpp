@@ -13,9 +13,12 @@ std::optional<Key> typed(char32_t c) {
     case 8:
     case 127:
       return Edit::erase();
-    case 26:
     case 4:
       return Edit::end_input();
+    case 26:
+      return Suspend{};
+    case 12:
+      return Redraw{};
     case 3:
     case 28:
       return Edit::break_off();
@@ -37,14 +40,15 @@ std::optional<char32_t> keypad_character(char32_t final) {
 
 bool closes_inactive(const Key& key) {
   if (std::holds_alternative<Escape>(key)) return true;
-  const Edit& edit = std::get<Edit>(key);
-  switch (edit.kind) {
+  const Edit* edit = std::get_if<Edit>(&key);
+  if (edit == nullptr) return false;
+  switch (edit->kind) {
     case Edit::Kind::end_line:
     case Edit::Kind::break_off:
     case Edit::Kind::end_input:
       return true;
     case Edit::Kind::character:
-      return edit.byte == 'q' || edit.byte == 'Q';
+      return edit->byte == 'q' || edit->byte == 'Q';
     case Edit::Kind::erase:
       break;
   }

@@ -9,22 +9,33 @@
 
 // What the terminal's keys mean to the console: the program's own key table, which no
 // terminal description can change. A key is what it does to the line being typed, an
-// edit as the line editor takes it, or Escape, which edits nothing and closes the
-// inactive console. key_decoder.hpp turns the terminal's bytes into these keys.
+// edit as the line editor takes it; or Escape, which edits nothing and closes the
+// inactive console; or one of the terminal's own keys, which a player of full-screen
+// programs in a terminal expects wherever they are: Ctrl+Z suspends the program as job
+// control does, Ctrl+L draws the terminal anew. key_decoder.hpp turns the terminal's
+// bytes into these keys.
 namespace console::terminal_keys {
 
 // The Escape key, when it began no escape sequence.
 struct Escape {
   friend bool operator==(const Escape&, const Escape&) = default;
 };
+// Ctrl+Z: the program stops, the terminal given back, until the shell continues it.
+struct Suspend {
+  friend bool operator==(const Suspend&, const Suspend&) = default;
+};
+// Ctrl+L: the whole terminal drawn anew from the screen, whatever was drawn over it.
+struct Redraw {
+  friend bool operator==(const Redraw&, const Redraw&) = default;
+};
 
-using Key = std::variant<Edit, Escape>;
+using Key = std::variant<Edit, Escape, Suspend, Redraw>;
 
 // The key table: what a character means when it comes on its own, a control byte
 // whatever a terminal description binds to it: Enter (CR, LF), Backspace (BS, DEL),
-// the end of input (Ctrl+Z, Ctrl+D), the break (Ctrl+C, Ctrl+\, which stands for
-// Ctrl+Break), Escape, and the characters of Windows-1252. Nothing for the characters
-// that mean nothing to a line: Tab and the other controls, the C1 controls, and the
+// the end of input (Ctrl+D), the break (Ctrl+C, Ctrl+\, which stands for
+// Ctrl+Break), Escape, Ctrl+Z, Ctrl+L, and the characters of Windows-1252. Nothing for the
+// characters that mean nothing to a line: Tab and the other controls, the C1 controls, and the
 // characters that Windows-1252 lacks, which a cell could not show.
 std::optional<Key> typed(char32_t c);
 
@@ -66,7 +77,8 @@ std::optional<char32_t> keypad_character(char32_t final);
 
 // The inactive console: the hint that says how to close it, and the keys that do, side
 // by side so that what the hint says and what the keys do cannot part. Enter, Escape,
-// q, and every key that ends the game (Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+D).
+// q (or Q), and every key that ends the game (Ctrl+C, Ctrl+\, Ctrl+D); not Ctrl+Z,
+// which suspends the program there too.
 constexpr std::string_view kInactiveHint = "Premere INVIO, Esc o q per chiudere";
 bool closes_inactive(const Key& key);
 

@@ -132,9 +132,9 @@ TerminalWriter::Wait TerminalSession::ending_wait() const {
   return {.interrupt_ends = false, .ending = hang_up_came()};
 }
 
-void TerminalSession::suspend() {
+void TerminalSession::suspend(SignalHandlers::Stopping whom) {
   undo_->give_back();
-  handlers_->stop_as_suspended();
+  handlers_->stop_as_suspended(whom);
   take_continued();
   if (in_foreground(in_fd_)) take();
 }
@@ -143,11 +143,16 @@ void TerminalSession::continued() {
   if (!in_foreground(in_fd_)) {
     undo_->let_go();
   } else if (held()) {
-    update_size();
-    undo_->reassert();
+    reassert();
   } else {
     take();
   }
+}
+
+void TerminalSession::reassert() {
+  if (!held()) return;
+  update_size();
+  undo_->reassert();
 }
 
 // --- What a session changes on the terminal, and how each change is put back ---------
@@ -183,10 +188,9 @@ void TerminalSession::push_changes() {
   undo_->push({.undo = [this, &strings] { send(strings.rmkx); }, .emergency_bytes = strings.rmkx});
   // The full-screen mode; after it the cursor goes to the start of its row, where the
   // shell's next line begins and from where the terminal counts its tab stops.
-  const auto full_screen = [this, &strings] { send(strings.smcup); };
-  undo_->push({.make = full_screen,
+  undo_->push({.make = [this, &strings] { send(strings.smcup); },
                .undo = [this, &strings, &draw] { send(strings.rmcup + draw.cr); },
-               .reassert = full_screen,
+               .reassert = [this, &strings] { send(strings.smcup_again); },
                .emergency_bytes = strings.rmcup});
   // Scroll margins over the whole terminal, in case a program before left others. Where
   // the terminal gives no size, DEC's margins with no rows given stand for all of them.

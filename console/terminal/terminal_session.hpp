@@ -67,13 +67,17 @@ class TerminalSession {
   // Sends what send() was given, while the terminal is held, and drops it otherwise.
   TerminalWriter::Outcome flush(TerminalWriter::Wait how);
 
-  // SIGTSTP: gives the terminal back, stops as SIGTSTP does, and once continued takes
-  // the terminal again if the process is in the foreground.
-  void suspend();
+  // SIGTSTP, or the suspend key for `job`: gives the terminal back, stops as SIGTSTP
+  // does, and once continued takes the terminal again if the process is in the
+  // foreground.
+  void suspend(SignalHandlers::Stopping whom);
   // SIGCONT: the process was stopped from outside, or moved to the foreground or the
   // background. In the foreground the terminal is held again and its modes put back;
   // in the background nothing is sent to it.
   void continued();
+  // Makes every change hold again, where the terminal is held, as after a stop from
+  // outside: whatever was sent to the terminal meanwhile may have undone some.
+  void reassert();
 
  private:
   TerminalSession(int in_fd, int out_fd, Description description);

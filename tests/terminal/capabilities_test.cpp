@@ -115,6 +115,35 @@ TEST(Capabilities, SizeIsTheDescriptionsOwnWhateverLinesAndColumnsSay) {
   EXPECT_EQ(d->cols, 80);
 }
 
+TEST(Capabilities, FullScreenTakenAgainPushesNoTitle) {
+  tmux_driver::TempDir dir;
+  compiled_description::compile(dir,
+                                "gamberi-push-first|the title pushed before the switch,\n"
+                                "\tsmcup=\\E[22;0t\\E[?1049h, use=xterm-256color,\n"
+                                "gamberi-move|a cursor move that looks like a push at first,\n"
+                                "\tsmcup=\\E[?1049h\\E[22;1H, use=xterm-256color,\n");
+  const Variable terminfo("TERMINFO", dir.path().string());
+  const struct {
+    const char* term;
+    std::string again;  // smcup, for taking the full-screen mode again
+    bool pushes;        // smcup itself pushes the title
+  } cases[] = {
+      {"ms-terminal", "\x1b[?1049h", true},
+      {"tmux-256color", "\x1b[?1049h", false},
+      {"gamberi-push-first", "\x1b[?1049h", true},
+      {"gamberi-move", "\x1b[?1049h\x1b[22;1H", false},
+      {"vt100", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    const auto loaded = load_description(c.term, STDIN_FILENO);
+    const Description* d = std::get_if<Description>(&loaded);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->session.smcup_again, c.again);
+    EXPECT_EQ(d->smcup_pushes_title, c.pushes);
+  }
+}
+
 TEST(Capabilities, TheCausesAreToldApart) {
   // Each cause has a line of its own, so that the player can tell them apart too.
   const SetupFailure failures[] = {

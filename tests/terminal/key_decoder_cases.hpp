@@ -20,13 +20,9 @@ inline void PrintTo(const Edit& e, std::ostream* os) {
 }  // namespace console
 
 namespace console::terminal_keys {
-inline void PrintTo(const Key& k, std::ostream* os) {
-  if (const Edit* e = std::get_if<Edit>(&k)) {
-    console::PrintTo(*e, os);
-  } else {
-    *os << "escape";
-  }
-}
+inline void PrintTo(const Escape&, std::ostream* os) { *os << "escape"; }
+inline void PrintTo(const Suspend&, std::ostream* os) { *os << "suspend"; }
+inline void PrintTo(const Redraw&, std::ostream* os) { *os << "redraw"; }
 }  // namespace console::terminal_keys
 
 namespace key_decoder_cases {
@@ -62,6 +58,8 @@ inline const Key kEnter = console::Edit::end_line();
 inline const Key kErase = console::Edit::erase();
 inline const Key kEndInput = console::Edit::end_input();
 inline const Key kBreak = console::Edit::break_off();
+inline const Key kSuspend = console::terminal_keys::Suspend{};
+inline const Key kRedraw = console::terminal_keys::Redraw{};
 
 struct Case {
   const char* name;

@@ -13,7 +13,8 @@ TEST(KeyDecoder, KeysInExtendedEncodingsMeanWhatTheySay) {
           {"modifyOtherKeys Ctrl+C", {b("\x1b[27;5;99~")}, {kBreak}},
           {"modifyOtherKeys Ctrl+Z and Ctrl+D",
            {b("\x1b[27;5;122~\x1b[27;5;100~")},
-           {kEndInput, kEndInput}},
+           {kSuspend, kEndInput}},
+          {"CSI u Ctrl+L", {b("\x1b[108;5u")}, {kRedraw}},
           {"modifyOtherKeys Shift+Enter", {b("\x1b[27;2;13~")}, {kEnter}},
           {"modifyOtherKeys Ctrl+1 types nothing", {b("\x1b[27;5;49~")}, {}},
           {"modifyOtherKeys Alt+4", {b("\x1b[27;3;52~")}, {kEscape, text('4')}},
@@ -105,7 +106,7 @@ TEST(KeyDecoder, KeyStringsOfTheDescription) {
            {b("\x1b[M"
               "8")},
            {text('8')}},
-          {"Ctrl+Z still ends input though kspd binds it", {b("\x1a")}, {kEndInput}},
+          {"Ctrl+Z still suspends though kspd binds it", {b("\x1a")}, {kSuspend}},
           {"Ctrl+H still erases though kcub1 binds it", {b("\x08")}, {kErase}},
           {"Enter still ends the line though kf2 binds it", {b("\r")}, {kEnter}},
           {"Ctrl+C never waits for a key string", {b("\x03")}, {kBreak}},

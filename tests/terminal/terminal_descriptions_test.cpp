@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiled_description.hpp"
@@ -57,8 +58,9 @@ TEST(TerminalDescriptions, KeysBoundToOneControlByteMeanWhatTheKeyTableSays) {
     const Rows answered = stake(1, 10, 0, 30) + Rows{"1", kSecondQuestion};
     ASSERT_EQ(pane.wait_until([&](const Snapshot& s) { return s.rows == padded(answered); }).rows,
               padded(answered));
-    // Ctrl+Z ends the input: the console turns inactive.
-    pane.keys({"C-z"});
+    // Ctrl+D ends the input: the console turns inactive. (Ctrl+Z, which kspd binds
+    // here, suspends: terminal_job_control_test.cpp.)
+    pane.keys({"C-d"});
     const Rows inactive = inactive_view(answered);
     ASSERT_EQ(pane.wait_until([&](const Snapshot& s) { return s.rows == inactive; }).rows,
               inactive);
@@ -101,6 +103,41 @@ TEST(TerminalDescriptions, TitleSequencesOnlyWhereTitlesAreShown) {
       EXPECT_EQ(terminal_state::left_by(game.output()).titles_pushed, 0);
       EXPECT_EQ(game.output().find("\x1b[22;"), std::string::npos);
     }
+  }
+}
+
+// Taking the terminal's modes again, after Ctrl+L or a stop from outside, saves the title
+// no second time: the title stack ends as it began, also where smcup itself pushes it.
+TEST(TerminalDescriptions, TakenAgainTheTerminalKeepsOneTitleSaved) {
+  const struct {
+    const char* term;
+    const char* again;  // what makes the game take the terminal's changes again
+  } cases[] = {
+      {"ms-terminal", "Ctrl+L"},
+      {"ms-terminal", "SIGSTOP, SIGCONT"},
+      {"xterm-256color", "Ctrl+L"},
+      {"xterm-256color", "SIGSTOP, SIGCONT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + ", " + c.again);
+    PtyOptions options;
+    options.term = c.term;
+    PtyProgram game(GAMBERI_EXE, options);
+    ASSERT_TRUE(game.read_until_contains(kOpeningPrompt));
+    const std::size_t before = game.output().size();
+    if (std::string_view(c.again) == "Ctrl+L") {
+      game.type("\x0c");
+    } else {
+      ASSERT_EQ(kill(game.pid(), SIGSTOP), 0);
+      ASSERT_EQ(kill(game.pid(), SIGCONT), 0);
+    }
+    // Drawn anew: the opening's prompt comes again.
+    ASSERT_TRUE(game.read_until_contains(kOpeningPrompt, before));
+    game.type("\x03");
+    ASSERT_TRUE(game.read_until_contains(kInactiveHint));
+    game.type("\r");
+    ASSERT_TRUE(game.wait());
+    EXPECT_EQ(terminal_state::left_by(game.output()).titles_pushed, 0);
   }
 }
 

@@ -27,10 +27,10 @@ TEST(TerminalEnd, HintIsAlwaysInViewAndEveryEndingKeyCloses) {
     bool finished;      // the whole game, or a break at the opening screen
     const char* close;  // the key that closes the inactive console
   } cases[] = {
-      {"80x24, final score, Ctrl+Z", 24, true, "C-z"},
+      {"80x24, final score, Escape", 24, true, "Escape"},
       {"80x24, break, Ctrl+\\", 24, false, "C-\\"},
       {"80x25, final score, Ctrl+\\", 25, true, "C-\\"},
-      {"80x25, break, Ctrl+Z", 25, false, "C-z"},
+      {"80x25, break, Ctrl+D", 25, false, "C-d"},
       {"80x30, final score, Ctrl+D", 30, true, "C-d"},
       {"80x30, break, Ctrl+C", 30, false, "C-c"},
   };

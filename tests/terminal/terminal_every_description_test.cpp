@@ -1,7 +1,7 @@
 // The game under every terminal description of the system that tmux can stand in for:
-// the whole game with Backspace as ^? and as ^H, Ctrl+Z, Ctrl+D and Ctrl+C, the title
-// rule, and the terminal as the game leaves it. The descriptions are shared out among
-// batches, run as tests of their own.
+// the whole game with Backspace as ^? and as ^H, Ctrl+L then Ctrl+D, Ctrl+D after a
+// number, and Ctrl+C, the title rule, and the terminal as the game leaves it. The
+// descriptions are shared out among batches, run as tests of their own.
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,8 @@ void play_under(const std::string& term) {
          return keys;
        }(),
        inactive_view(end_screen(70), h), 36, 2, "Enter", 0},
-      {{"C-z"}, inactive_view(stake(1, 10, 0, 30), h), 0, 8, "q", 255},
+      // The whole terminal drawn anew, then the end of input.
+      {{"C-l", "C-d"}, inactive_view(stake(1, 10, 0, 30), h), 0, 8, "q", 255},
       {{"7", "C-d"},
        inactive_view(stake(1, 10, 0, 30) + Rows{"7Quanti gamberi vuoi tenere fuori?"}, h),
        0,

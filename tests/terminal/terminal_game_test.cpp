@@ -208,7 +208,7 @@ TEST(TerminalGame, BreakAndEndOfInputLeaveTheConsoleInactive) {
   } cases[] = {
       {"Ctrl+C drops the line", "12", "C-c", {"12"}, 2, 8, "Enter"},
       {"Ctrl+\\ stands for Ctrl+Break", "", "C-\\", {}, 0, 8, "q"},
-      {"Ctrl+Z ends input", "", "C-z", {}, 0, 8, "Escape"},
+      {"Ctrl+D ends input at an empty line", "", "C-d", {}, 0, 8, "Escape"},
       {"Ctrl+D ends input after the line's number",
        "7",
        "C-d",

@@ -1,11 +1,14 @@
 // The game in a real terminal against what players do to it: the ways out that
-// terminal_exit_test.cpp leaves aside (the final score, Ctrl+\, Ctrl+Z, signals once
+// terminal_exit_test.cpp leaves aside (the final score, Ctrl+\, Ctrl+D, signals once
 // the console is inactive), a terminal that is closed under it, resizes while a line
-// is being typed, and a pasted line far longer than a line can be.
+// is being typed, a pasted line far longer than a line can be, and another program
+// writing over the game's screen.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -38,14 +41,14 @@ TEST(TerminalHostile, OtherWaysOutLeaveTheTerminalAsItWasFound) {
   } cases[] = {
       {"the final score, then Enter", whole_game_keys(), 0, "Enter", "0\n"},
       {"Ctrl+\\ at a question, then q", {"Enter", "C-\\"}, 0, "q", "255\n"},
-      {"Ctrl+Z at a question, then Escape", {"Enter", "C-z"}, 0, "Escape", "255\n"},
+      {"Ctrl+D at a question, then Escape", {"Enter", "C-d"}, 0, "Escape", "255\n"},
       {"SIGHUP once a break has made the console inactive", {"C-c"}, SIGHUP, nullptr, "255\n"},
       {"SIGTERM once a break has made the console inactive", {"C-c"}, SIGTERM, nullptr, "255\n"},
       {"SIGHUP once the final score has made the console inactive", whole_game_keys(), SIGHUP,
        nullptr, "0\n"},
       {"SIGTERM once the final score has made the console inactive", whole_game_keys(), SIGTERM,
        nullptr, "0\n"},
-      {"a crash once the console is inactive", {"Enter", "C-z"}, SIGSEGV, nullptr, "139\n"},
+      {"a crash once the console is inactive", {"Enter", "C-d"}, SIGSEGV, nullptr, "139\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -69,6 +72,78 @@ TEST(TerminalHostile, OtherWaysOutLeaveTheTerminalAsItWasFound) {
     }
 
     expect_left_as_found(pane, dir, c.status, before);
+  }
+}
+
+// Bytes written to the pane's terminal by a process other than the game, as `write`
+// and `wall` do, and as any program that shares the terminal may.
+void write_from_outside(Pane& pane, const std::string& bytes) {
+  const int fd = open(pane.format("#{pane_tty}").c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+TEST(TerminalHostile, CtrlLGivesBackTheGamesScreenAfterAWriteFromOutside) {
+  // Everything the game set up undone, and the screen written over: the shell's screen
+  // back, narrow margins, mouse reports, insert mode, red text, a title of its own.
+  const std::string over =
+      "\x1b[?1049l\x1b[5;10r\x1b[?1000h\x1b[4h\x1b[1;31m\x1b]2;scritto\x07"
+      "\x1b[2J\x1b[H\r\nMessage from root@elsewhere\r\n";
+  const std::string state =
+      std::string(kTerminalState) + " mouse=#{mouse_any_flag} insert=#{insert_flag}";
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;   // typed at the opening screen
+    Snapshot game;                   // what the game shows then
+    const char* cursor;              // the outsider's cursor, the other way from the game's
+    std::vector<std::string> after;  // typed after Ctrl+L
+    Snapshot game_after;             // what the game shows then
+    int status;
+  } cases[] = {
+      {"a question with a number typed",
+       {"Enter", "1"},
+       {padded(stake(1, 10, 0, 30) + Rows{"1"}), 1, 8, running_title()},
+       "\x1b[?25l",
+       {"2", "Enter"},
+       {padded(stake(1, 10, 0, 30) + Rows{"12", kSecondQuestion}), 0, 10, running_title()},
+       255},
+      {"the inactive console after the final score",
+       whole_game_keys(),
+       {inactive_view(end_screen(70)), 36, 2, inactive_title()},
+       "\x1b[?25h",
+       {},
+       {inactive_view(end_screen(70)), 36, 2, inactive_title()},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pane pane(game_command());
+    ASSERT_TRUE(pane_shows_row(pane, kOpeningPrompt));
+    pane.keys(c.keys);
+    ASSERT_EQ(pane.wait_for(c.game), c.game);
+    const std::string game_state = pane.format(state);
+    const std::vector<std::string> game_cells = pane.rows_with_attributes();
+
+    write_from_outside(pane, over + c.cursor);
+    ASSERT_TRUE(pane_shows_row(pane, "Message from root@elsewhere"));
+    ASSERT_NE(pane.format(state), game_state);
+    pane.keys({"C-l"});
+    ASSERT_EQ(pane.wait_for(c.game), c.game);
+    EXPECT_EQ(pane.format(state), game_state);
+    EXPECT_EQ(pane.rows_with_attributes(), game_cells);
+
+    // Ctrl+L put nothing on the line: the number typed goes on from where it stood.
+    if (!c.after.empty()) pane.keys(c.after);
+    EXPECT_EQ(pane.wait_for(c.game_after), c.game_after);
+    if (c.status != 0) {
+      pane.keys({"C-c"});
+      ASSERT_EQ(
+          pane.wait_until([](const Snapshot& s) { return s.title == inactive_title(); }).title,
+          inactive_title());
+    }
+    pane.keys({"q"});
+    EXPECT_EQ(pane.wait_for_exit(), c.status);
   }
 }
 

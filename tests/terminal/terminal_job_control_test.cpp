@@ -1,5 +1,6 @@
 // The game under a shell with job control: stopped from outside and brought back with
-// fg, suspended with SIGTSTP while keys are typed ahead, and started in the background.
+// fg, suspended with SIGTSTP and with Ctrl+Z while keys are typed ahead, and started in
+// the background.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,9 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "descriptions.hpp"
 #include "game_screens.hpp"
 #include "interactive_shell.hpp"
 #include "process_facts.hpp"
@@ -120,6 +124,133 @@ TEST(TerminalJobControl, NoKeyIsLostAcrossASuspension) {
   EXPECT_TRUE(pane_shows_row_starting(pane, "Non puoi mettere in gioco"));
   break_and_close(pane);
   EXPECT_TRUE(eventually([&] { return process_facts::ended(game); }));
+}
+
+TEST(TerminalJobControl, CtrlZSuspendsWhereverTheGameWaitsAndFgBringsItBack) {
+  const Rows harvest = weather_bad(0, 0) + market(1, 10, 0, 30);
+  const struct {
+    const char* what;
+    std::vector<std::string> reach;  // typed at the opening screen
+    Rows rows;                       // what the game shows then
+    int x, y;
+    bool inactive;
+    std::vector<std::string> ahead;  // typed with fg, in the same burst
+    Rows rows_ahead;                 // what the game shows once it has taken them
+    int x_ahead;
+    int status;
+  } places[] = {
+      {"at a question",
+       {"Enter"},
+       stake(1, 10, 0, 30),
+       0,
+       8,
+       false,
+       {"77"},
+       stake(1, 10, 0, 30) + Rows{"77"},
+       2,
+       255},
+      {"in the market",
+       {"Enter", "0 0", "Enter"},
+       harvest,
+       0,
+       23,
+       false,
+       {"6"},
+       harvest + Rows{"6"},
+       1,
+       255},
+      // Ctrl+Z does not close the inactive console: it is there again after fg.
+      {"in the inactive state",
+       whole_game_keys(),
+       inactive_view(end_screen(70)),
+       36,
+       2,
+       true,
+       {},
+       inactive_view(end_screen(70)),
+       36,
+       0},
+  };
+  // tmux's own description, and two that bind their suspend key to Ctrl+Z.
+  for (const char* term : {"tmux-256color", "linux", "putty"}) {
+    const descriptions::Traits traits = descriptions::traits(term);
+    for (const auto& p : places) {
+      SCOPED_TRACE(std::string("TERM=") + term + ", " + p.what);
+      TempDir dir;
+      Pane pane(interactive_shell::command(), 80, 25, dir.path());
+      ASSERT_TRUE(pane_shows_row_starting(pane, "$"));
+      const std::string shell_state = pane.format("#{alternate_on} #{pane_title}");
+      const std::string shell_title = pane.format("#{pane_title}");
+      const tcflag_t shell_modes = local_modes(pane);
+      pane.keys(
+          {std::string("TERM=") + term + " " + interactive_shell::game_line(GAMBERI_EXE), "Enter"});
+      const pid_t game = pid_in(dir, "pid");
+      ASSERT_GT(game, 0);
+      const std::string title = !traits.title ? shell_title
+                                : p.inactive  ? inactive_title()
+                                              : running_title();
+      const Snapshot first = opening_screen(traits.title ? running_title() : shell_title);
+      ASSERT_EQ(pane.wait_for(first), first);
+      pane.keys(p.reach);
+      const Snapshot there{padded(p.rows), p.x, p.y, title};
+      ASSERT_EQ(pane.wait_for(there), there);
+
+      // The shell has its terminal back, as it had it, while the game is stopped.
+      pane.keys({"C-z"});
+      ASSERT_TRUE(pane_shows_row_starting(pane, "[1]+  Stopped"));
+      EXPECT_TRUE(eventually([&] {
+        const auto stat = process_facts::stat(game);
+        return stat && stat->state == 'T';
+      }));
+      EXPECT_EQ(pane.format("#{alternate_on} #{pane_title}"), shell_state);
+      EXPECT_EQ(local_modes(pane), shell_modes);
+      if (traits.alternate_screen) expect_nothing_of_the_game(pane.snapshot());
+
+      // fg and what follows in one burst: the shell takes its line, the game the rest.
+      std::vector<std::string> burst = {"fg", "Enter"};
+      burst.insert(burst.end(), p.ahead.begin(), p.ahead.end());
+      pane.keys(burst);
+      const Snapshot back{padded(p.rows_ahead), p.x_ahead, p.y, title};
+      ASSERT_EQ(pane.wait_for(back), back);
+      EXPECT_EQ(local_modes(pane), 0u);
+
+      if (!p.inactive) {
+        pane.keys({"C-c"});
+        ASSERT_TRUE(pane_shows_row_starting(pane, kInactiveHint));
+      }
+      pane.keys({"q"});
+      ASSERT_TRUE(eventually([&] { return process_facts::ended(game); }));
+      pane.keys({"echo status=$?", "Enter"});
+      EXPECT_TRUE(pane_shows_row_starting(pane, "status=" + std::to_string(p.status)));
+    }
+  }
+}
+
+// Ctrl+Z stops the job, as a terminal's suspend key does, and not the game alone: a
+// script that runs the game and waits for it stops with it, and its shell can take
+// the terminal back.
+TEST(TerminalJobControl, CtrlZStopsTheWholeJobAndFgContinuesIt) {
+  TempDir dir;
+  std::ofstream(dir.path() / "run.sh") << "sh -c 'echo $$ > pid; exec \"$0\"' \"$1\"\n"
+                                          "echo \"the game ended with $?\"\n";
+  Pane pane(interactive_shell::command(), 80, 25, dir.path());
+  ASSERT_TRUE(pane_shows_row_starting(pane, "$"));
+  pane.keys({tmux_driver::shell_command({"sh", "./run.sh", GAMBERI_EXE}), "Enter"});
+  const pid_t game = pid_in(dir, "pid");
+  ASSERT_GT(game, 0);
+  ASSERT_EQ(pane.wait_for(opening_screen()), opening_screen());
+  pane.keys({"Enter"});
+  ASSERT_EQ(pane.wait_for(first_question_screen()), first_question_screen());
+
+  pane.keys({"C-z"});
+  ASSERT_TRUE(pane_shows_row_starting(pane, "[1]+  Stopped"));
+  EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+  pane.keys({"fg", "Enter", "5"});
+  const Snapshot typed{padded(stake(1, 10, 0, 30) + Rows{"5"}), 1, 8, running_title()};
+  ASSERT_EQ(pane.wait_for(typed), typed);
+  break_and_close(pane);
+  EXPECT_TRUE(pane_shows_row_starting(pane, "the game ended with 255"));
+  EXPECT_TRUE(process_facts::ended(game));
 }
 
 TEST(TerminalJobControl, InTheBackgroundTheGameNeitherDrawsNorSpins) {

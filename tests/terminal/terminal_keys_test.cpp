@@ -14,6 +14,8 @@ using console::terminal_keys::closes_inactive;
 using console::terminal_keys::Escape;
 using console::terminal_keys::Key;
 using console::terminal_keys::kInactiveHint;
+using console::terminal_keys::Redraw;
+using console::terminal_keys::Suspend;
 using console::terminal_keys::typed;
 
 TEST(TerminalKeys, KeyTable) {
@@ -27,8 +29,9 @@ TEST(TerminalKeys, KeyTable) {
       {10, Edit::end_line()},
       {8, Edit::erase()},
       {127, Edit::erase()},
-      {26, Edit::end_input()},
+      {26, Suspend{}},
       {4, Edit::end_input()},
+      {12, Redraw{}},
       {3, Edit::break_off()},
       {28, Edit::break_off()},
       {27, Escape{}},
@@ -59,10 +62,16 @@ TEST(TerminalKeys, KeysThatCloseTheInactiveConsole) {
     Key key;
     bool closes;
   } cases[] = {
-      {"Enter", Edit::end_line(), true},    {"Escape", Escape{}, true},
-      {"q", Edit::character('q'), true},    {"Q", Edit::character('Q'), true},
-      {"a break", Edit::break_off(), true}, {"the end of input", Edit::end_input(), true},
-      {"x", Edit::character('x'), false},   {"a blank", Edit::character(' '), false},
+      {"Enter", Edit::end_line(), true},
+      {"Escape", Escape{}, true},
+      {"q", Edit::character('q'), true},
+      {"Q", Edit::character('Q'), true},
+      {"a break", Edit::break_off(), true},
+      {"the end of input", Edit::end_input(), true},
+      {"Ctrl+Z, which suspends there too", Suspend{}, false},
+      {"Ctrl+L, which draws it anew", Redraw{}, false},
+      {"x", Edit::character('x'), false},
+      {"a blank", Edit::character(' '), false},
       {"Backspace", Edit::erase(), false},
   };
   for (const auto& c : cases) {
