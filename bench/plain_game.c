@@ -11,6 +11,10 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 static short barche = 1, gamberi = 10, soldi = 0, turni = 30;
 static short gdentro, gfuori, menu, gcompr, bcompr, bgcompr, gvend, bvend;
@@ -146,6 +150,11 @@ static void market(void) {
 }
 
 int main(void) {
+#ifdef _WIN32
+  /* The same bytes as everywhere, as the program writes them: no CR before a line end. */
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   printf(
       "******************************************\n"
       "*Quendarvolisthempramoxuleventribaskoldin*\n"

@@ -41,7 +41,7 @@ int format_decimals(const char* format, va_list args, char (&text)[kShortText]) 
 
 int Console::printf(const char* format, ...) {
   // One pass finds both the first conversion and, where there is none, the end.
-  const char* const percent = strchrnul(format, '%');
+  const char* const percent = format + std::strcspn(format, "%");
   if (*percent == '\0') {
     const std::string_view text(format, static_cast<std::size_t>(percent - format));
     output_.write(text);

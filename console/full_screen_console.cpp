@@ -35,6 +35,7 @@ Line FullScreenConsole::read_line() {
 }
 
 int FullScreenConsole::finish(Ending how) {
+  device_->game_ended(how);
   // After a hang-up there is no one to show the inactive state to.
   const bool closed = how != Ending::hung_up && device_->stay_inactive(model_);
   device_->give_back(how, closed, model_);

@@ -30,6 +30,9 @@ class FullScreenDevice {
   // again (Edit::end_input).
   virtual Edit next_edit(Screen& screen) = 0;
 
+  // Called first when the game is over, however it ended: how. Nothing by default.
+  virtual void game_ended(Ending) {}
+
   // Once the game is over, however it ended but a hang-up: the screen stays as the game
   // left it, under the inactive title, until the player closes it (true), or a signal or
   // the device going away ends it first (false).

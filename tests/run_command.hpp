@@ -3,22 +3,10 @@
 // Runs a program as a shell would, with an environment of the test's choosing, and
 // gives back both of its output streams and how it ended.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
-
-extern char** environ;
 
 namespace testing_console {
 
@@ -42,6 +30,31 @@ struct Streams {
   Output err = Output::captured;
 };
 
+}  // namespace testing_console
+
+#ifdef _WIN32
+#include "windows/run_command_windows.hpp"
+#else
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace testing_console {
+
 // The test's own environment less the variables that begin with one of `prefixes`
 // ("NAME=" for one variable, "LC_" for a family).
 inline std::vector<std::string> environment_without(
@@ -59,14 +72,6 @@ inline std::vector<std::string> environment_without(
 // The test's own environment less the variables that name a display to open windows on.
 inline std::vector<std::string> environment_without_display() {
   return environment_without({"DISPLAY=", "WAYLAND_DISPLAY="});
-}
-
-// The test's own environment without the variables that choose a language, with
-// `settings` ("NAME=value") added.
-inline std::vector<std::string> environment_with(std::initializer_list<std::string> settings) {
-  std::vector<std::string> env = environment_without({"LC_", "LANG=", "LANGUAGE="});
-  env.insert(env.end(), settings);
-  return env;
 }
 
 // An input file that is gone from its directory, at its start.
@@ -173,6 +178,20 @@ inline CommandRun run_command(const std::vector<std::string>& argv,
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+}  // namespace testing_console
+
+#endif
+
+namespace testing_console {
+
+// The test's own environment without the variables that choose a language, with
+// `settings` ("NAME=value") added.
+inline std::vector<std::string> environment_with(std::initializer_list<std::string> settings) {
+  std::vector<std::string> env = environment_without({"LC_", "LANG=", "LANGUAGE="});
+  env.insert(env.end(), settings);
+  return env;
 }
 
 // The same with standard input from /dev/null, standard error read, and standard output

@@ -1,5 +1,9 @@
 #pragma once
 
+#ifdef _WIN32
+#include "windows/run_program_windows.hpp"
+#else
+
 // Runs the real executable with its standard input from a file and its standard output
 // into a pipe, and gives back what it printed and how it ended.
 
@@ -49,3 +53,5 @@ inline ProgramRun run_program(const std::string& input) {
 }
 
 }  // namespace testing_console
+
+#endif

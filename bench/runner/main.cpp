@@ -5,7 +5,7 @@
 //   bench_runner GAMBERI TOOLS DATA WORK [RUNS [GROUP...]]
 //
 // GROUPs pick figure groups (pipes, start-up, terminal, echo, instructions, window,
-// runtime); all of them by default.
+// runtime, wine); all of them by default.
 //
 // GAMBERI is run where it was built, next to whatever it loads; TOOLS holds the
 // lower-bound programs; DATA is bench/; WORK takes the files the runner writes.
@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
       {"instructions", bench::instruction_figures},
       {"window", bench::window_figures},
       {"runtime", bench::runtime_figures},
+      {"wine", bench::wine_figures},
   };
   std::vector<const char*> wanted(argv + std::min(argc, 6), argv + argc);
   for (const char* name : wanted) {

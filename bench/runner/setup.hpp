@@ -44,5 +44,7 @@ void instruction_figures(const Setup& setup);
 void window_figures(const Setup& setup);
 // The C++ runtime linked in against the shared one.
 void runtime_figures(const Setup& setup);
+// gamberi.exe on pipes under wine, against the plain C game built the same way.
+void wine_figures(const Setup& setup);
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "console/inactive_hint.hpp"
 #include "console/line_editor.hpp"
 
 // What the terminal's keys mean to the console: the program's own key table, which no
@@ -75,11 +76,11 @@ constexpr std::array<KeypadKey, 18> kKeypadKeys = {{
 // The character of the keypad key whose SS3 sequence ends with `final`, if any.
 std::optional<char32_t> keypad_character(char32_t final);
 
-// The inactive console: the hint that says how to close it, and the keys that do, side
-// by side so that what the hint says and what the keys do cannot part. Enter, Escape,
-// q (or Q), and every key that ends the game (Ctrl+C, Ctrl+\, Ctrl+D); not Ctrl+Z,
-// which suspends the program there too.
-constexpr std::string_view kInactiveHint = "Premere INVIO, Esc o q per chiudere";
+// The keys that close the inactive console, beside the hint that names them
+// (console::kInactiveHint, the one text every back end shows), so that what the hint
+// says and what the keys do cannot part: Enter, Escape, q (or Q), and every key that
+// ends the game (Ctrl+C, Ctrl+\, Ctrl+D); not Ctrl+Z, which suspends the program there
+// too.
 bool closes_inactive(const Key& key);
 
 }  // namespace console::terminal_keys

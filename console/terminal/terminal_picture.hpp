@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/inactive_hint.hpp"
 #include "console/screen.hpp"
 #include "cursor_moves.hpp"
-#include "terminal_keys.hpp"
 
 namespace console::terminal {
 
@@ -115,7 +115,7 @@ class TerminalPicture : private ShownCells {
   DrawingStrings strings_;
   CursorMoves moves_;
   Glyphs glyphs_;
-  static constexpr std::string_view hint_ = terminal_keys::kInactiveHint;
+  static constexpr std::string_view hint_ = console::kInactiveHint;
   // The bytes of the last draw.
   std::string bytes_;
 

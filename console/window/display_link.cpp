@@ -3,7 +3,10 @@
 #include <SDL2/SDL_syswm.h>
 #include <wayland-client-core.h>
 
+#include "exit_deadlines.hpp"
 #include "font_size.hpp"
+#include "x_clipboard.hpp"
+#include "x_error_handlers.hpp"
 
 namespace console::window {
 namespace {
@@ -11,27 +14,34 @@ namespace {
 // X11, through the toolkit's own Xlib connection.
 class X11Link final : public DisplayLink {
  public:
-  explicit X11Link(Display* display) : display_(display) {
-    // Without an exit handler of our own, Xlib ends the process when the server goes;
-    // with one that returns, every later call fails at once and the game ends as it
-    // would on a closed window. Xlib's note on standard error is left out too: the game
-    // ends as quietly as on a hung-up terminal.
-    saved_io_handler_ = XSetIOErrorHandler([](Display*) { return 0; });
-    XSetIOErrorExitHandler(
-        display_, [](Display*, void* lost) { *static_cast<bool*>(lost) = true; }, &lost_);
+  X11Link(Display* display, Window window) : display_(display), window_(window) {
+    // Its errors end the game as a display that has gone; its loss ends the process
+    // (x_error_handlers).
+    XErrorHandlers::watch(&lost_);
   }
-  ~X11Link() override { XSetIOErrorHandler(saved_io_handler_); }
+  ~X11Link() override { XErrorHandlers::watch(nullptr); }
   X11Link(const X11Link&) = delete;
   X11Link& operator=(const X11Link&) = delete;
 
   int fd() const override { return ConnectionNumber(display_); }
   void flush() override {
-    if (!lost_) XFlush(display_);
+    if (lost_) return;
+    const ExitDeadlines::DisplayCall call;
+    XFlush(display_);
   }
   void bell() override {
     if (lost_) return;
+    const ExitDeadlines::DisplayCall call;
     XBell(display_, 0);
     XFlush(display_);
+  }
+  XVisualChoice surface_visual() const override {
+    const ExitDeadlines::DisplayCall call;
+    return choose_x_visual(display_, window_);
+  }
+  ClipboardText clipboard_text() override {
+    if (lost_) return {};
+    return read_x_clipboard(display_, kClipboardAnswerBound);
   }
   std::optional<double> xft_dpi() const override {
     const char* resources = XResourceManagerString(display_);
@@ -40,7 +50,7 @@ class X11Link final : public DisplayLink {
 
  private:
   Display* display_;
-  XIOErrorHandler saved_io_handler_ = nullptr;
+  Window window_;
 };
 
 // Wayland. The compositor scales windows itself, and there is no bell.
@@ -50,7 +60,9 @@ class WaylandLink final : public DisplayLink {
 
   int fd() const override { return wl_display_get_fd(display_); }
   void flush() override {
-    if (!lost_) wl_display_flush(display_);
+    if (lost_) return;
+    const ExitDeadlines::DisplayCall call;
+    wl_display_flush(display_);
   }
 
  private:
@@ -59,20 +71,38 @@ class WaylandLink final : public DisplayLink {
 
 }  // namespace
 
-std::unique_ptr<DisplayLink> DisplayLink::of(SDL_Window* window, std::string& why_not) {
+ClipboardText DisplayLink::clipboard_text() {
+  ClipboardText pasted;
+  const ExitDeadlines::DisplayCall call;
+  if (char* text = SDL_GetClipboardText()) {
+    pasted.text = text;
+    SDL_free(text);
+  }
+  return pasted;
+}
+
+std::optional<SetupProblem> DisplayLink::check_driver(std::string_view driver) {
+  if (driver == "x11" || driver == "wayland") return std::nullopt;
+  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    return SetupProblem(SetupFailure::driver_draws_nowhere, std::string(driver));
+  }
+  return SetupProblem(SetupFailure::driver_not_served, std::string(driver));
+}
+
+std::unique_ptr<DisplayLink> DisplayLink::of(SDL_Window* window, SetupProblem& problem) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info)) {
-    why_not = std::string("the window system gives no details: ") + SDL_GetError();
+    problem = SetupProblem(SetupFailure::no_window_details, SDL_GetError());
     return nullptr;
   }
   switch (info.subsystem) {
     case SDL_SYSWM_X11:
-      return std::make_unique<X11Link>(info.info.x11.display);
+      return std::make_unique<X11Link>(info.info.x11.display, info.info.x11.window);
     case SDL_SYSWM_WAYLAND:
       return std::make_unique<WaylandLink>(info.info.wl.display);
     default:
-      why_not = "the window is on a display that is neither X11 nor Wayland";
+      problem = SetupProblem(SetupFailure::driver_not_served, SDL_GetCurrentVideoDriver());
       return nullptr;
   }
 }

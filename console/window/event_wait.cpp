@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "exit_deadlines.hpp"
+
 namespace console::window {
 namespace {
 
@@ -26,7 +28,10 @@ Woke wait_for_event(DisplayLink& display, SignalWatch& signals, SDL_Event& event
     // that could fill.
     if (take(event)) return Woke::event;
     if (display.lost()) return Woke::display_lost;
-    SDL_PumpEvents();
+    {
+      const ExitDeadlines::DisplayCall call;
+      SDL_PumpEvents();
+    }
     if (take(event)) return Woke::event;
     if (display.lost()) return Woke::display_lost;
 
@@ -47,6 +52,7 @@ Woke wait_for_event(DisplayLink& display, SignalWatch& signals, SDL_Event& event
     // A connection that has closed stays readable: the pump reads its end and the link
     // says so; should it not, the wait must not spin on it.
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      const ExitDeadlines::DisplayCall call;
       SDL_PumpEvents();
       display.mark_lost();
     }

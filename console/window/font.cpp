@@ -1,67 +1,30 @@
 #include "font.hpp"
 
-#include <fontconfig/fontconfig.h>
-#include <unistd.h>
-
 #include "console/cp1252.hpp"
 
 namespace console::window {
 namespace {
 
-// Where Debian's fonts-dejavu-core puts the console's font.
-constexpr const char* kDebianFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-constexpr const char* kFontFamily = "DejaVu Sans Mono";
-
 constexpr SDL_Color kInk = {0, 0, 0, 255};
 constexpr SDL_Color kPaper = {255, 255, 255, 255};
 constexpr char32_t kStandIn = U'\uFFFD';
 
-// Asks fontconfig for the family, and takes its answer only if it is that family:
-// fontconfig always names some font.
-std::optional<std::string> ask_fontconfig() {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) return std::nullopt;
-  std::optional<std::string> path;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontFamily));
-  if (pattern != nullptr) {
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcChar8* family = nullptr;
-    FcChar8* file = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-        std::string(reinterpret_cast<const char*>(family)) == kFontFamily) {
-      path = reinterpret_cast<const char*>(file);
-    }
-    if (match != nullptr) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-  }
-  FcConfigDestroy(config);
-  return path;
-}
-
 }  // namespace
 
-std::optional<std::string> find_font(std::string& why_not) {
-  if (access(kDebianFontPath, R_OK) == 0) return std::string(kDebianFontPath);
-  if (auto path = ask_fontconfig()) return path;
-  why_not = std::string("the font ") + kFontFamily +
-            " cannot be found (Debian's fonts-dejavu-core has it)";
-  return std::nullopt;
-}
-
-std::unique_ptr<Font> Font::open(const std::string& path, int pixels, std::string& why_not) {
-  TTF_Font* font = TTF_OpenFont(path.c_str(), pixels);
+std::unique_ptr<Font> Font::open(FontFile file, int pixels, SetupProblem& problem) {
+  SDL_RWops* bytes = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
+  TTF_Font* font = bytes != nullptr ? TTF_OpenFontRW(bytes, 1, pixels) : nullptr;
   if (font == nullptr) {
-    why_not = "the font " + path + " cannot be read: " + TTF_GetError();
+    problem = SetupProblem(SetupFailure::font_unreadable, file.path, TTF_GetError());
     return nullptr;
   }
-  return std::unique_ptr<Font>(new Font(font, pixels));
+  return std::unique_ptr<Font>(new Font(std::move(file.bytes), font, pixels));
 }
 
-Font::Font(TTF_Font* font, int pixels) : font_(font), pixels_(pixels) { measure(); }
+Font::Font(std::vector<unsigned char> bytes, TTF_Font* font, int pixels)
+    : bytes_(std::move(bytes)), font_(font), pixels_(pixels) {
+  measure();
+}
 
 Font::~Font() {
   forget_glyphs();
@@ -80,14 +43,23 @@ bool Font::resize(int pixels) {
   return true;
 }
 
+bool Font::fits(int pixels, PixelSize room, int rows, int cols) {
+  if (pixels != pixels_ && TTF_SetFontSize(font_, pixels) != 0) return false;
+  const PixelSize size = window_size_for(rows, cols, measured(pixels));
+  if (pixels != pixels_) TTF_SetFontSize(font_, pixels_);
+  return size.w <= room.w && size.h <= room.h;
+}
+
+void Font::measure() { cell_ = measured(pixels_); }
+
 // Every character of a fixed-pitch font advances alike; the cell is that wide and as
 // high as the font's lines.
-void Font::measure() {
+CellSize Font::measured(int pixels) const {
   int advance = 0;
   if (TTF_GlyphMetrics32(font_, U'M', nullptr, nullptr, nullptr, nullptr, &advance) != 0) {
-    advance = pixels_ / 2;
+    advance = pixels / 2;
   }
-  cell_ = {std::max(1, advance), std::max(1, TTF_FontLineSkip(font_))};
+  return {std::max(1, advance), std::max(1, TTF_FontLineSkip(font_))};
 }
 
 void Font::forget_glyphs() {

@@ -2,17 +2,15 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
+#include "font_file.hpp"
 #include "layout.hpp"
 #include "sdl.hpp"
+#include "setup_problem.hpp"
 
 namespace console::window {
-
-// The console's font file: Debian's path, or wherever fontconfig knows the family to
-// be; nullopt with the cause in `why_not` when it is nowhere.
-std::optional<std::string> find_font(std::string& why_not);
 
 // The font at one size, and each Windows-1252 byte drawn into a cell of it: black on
 // white, in the pixel format of the window. A byte with no character of its own (the
@@ -20,7 +18,9 @@ std::optional<std::string> find_font(std::string& why_not);
 // uses too. Cells are drawn when first needed.
 class Font {
  public:
-  static std::unique_ptr<Font> open(const std::string& path, int pixels, std::string& why_not);
+  // The font in `file`, which it keeps; null with the cause in `problem` if the font
+  // library cannot read it.
+  static std::unique_ptr<Font> open(FontFile file, int pixels, SetupProblem& problem);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -29,14 +29,20 @@ class Font {
   CellSize cell() const { return cell_; }
   // False when the size cannot be had; the font stays as it was.
   bool resize(int pixels);
+  // Whether a window of `rows` x `cols` cells fits into `room` at the size `pixels`. The
+  // font stays as it is.
+  bool fits(int pixels, PixelSize room, int rows, int cols);
   // The cell for `byte`, in the format `format`; null if it cannot be drawn.
   SDL_Surface* glyph(unsigned char byte, Uint32 format);
 
  private:
-  Font(TTF_Font* font, int pixels);
+  Font(std::vector<unsigned char> bytes, TTF_Font* font, int pixels);
   void measure();
+  // The cell at the size the font library has now, `pixels`.
+  CellSize measured(int pixels) const;
   void forget_glyphs();
 
+  std::vector<unsigned char> bytes_;  // what the font library reads the font from
   TTF_Font* font_;
   int pixels_;
   CellSize cell_;

@@ -53,6 +53,9 @@ class WindowBackend final : public FullScreenDevice {
     }
   }
 
+  // The game's status is the process's should the display hold it past a deadline.
+  void game_ended(Ending how) override { session_->end_with(exit_status(how)); }
+
   // The screen stays as the game left it, cursor and all, under the inactive title,
   // until the window is closed, a signal comes or the display goes. Keys are neither
   // read nor echoed; the view can still be moved.
@@ -126,7 +129,7 @@ class WindowBackend final : public FullScreenDevice {
         session_->set_font_pixels(font_size::smaller(session_->font().pixels()));
         break;
       case Kind::usual_size:
-        session_->set_font_pixels(session_->usual_font_pixels());
+        session_->usual_size();
         break;
       case Kind::edit:
       case Kind::nothing:
@@ -134,13 +137,12 @@ class WindowBackend final : public FullScreenDevice {
     }
   }
 
-  // The clipboard's text, empty when there is none: asked for once, since asking
-  // whether there is text costs the toolkit the same round trip to its owner.
+  // The clipboard's text, as far as it came. A paste that brings nothing of what the
+  // clipboard holds, or only its start, rings the bell.
   void paste() {
-    char* text = SDL_GetClipboardText();
-    if (text == nullptr) return;
-    typed_.pasted(text);
-    SDL_free(text);
+    window::ClipboardText pasted = session_->display().clipboard_text();
+    if (!pasted.text.empty()) typed_.pasted(std::move(pasted.text));
+    if (pasted.outcome != window::ClipboardText::Outcome::whole) session_->display().bell();
   }
 
   static void move_view(Screen& screen, std::optional<Screen::Position> origin) {
@@ -181,9 +183,9 @@ class WindowBackend final : public FullScreenDevice {
 
 Opened open_window_backend(const std::string& title) {
   const std::string shown = title::sanitize(title);
-  std::string why_not;
-  auto session = window::WindowSession::open(shown, why_not);
-  if (!session) return Opened::failed(why_not);
+  window::SetupProblem problem{};
+  auto session = window::WindowSession::open(shown, problem);
+  if (!session) return Opened::failed(window::describe(problem));
   return {std::make_unique<FullScreenConsole>(
               std::make_unique<WindowBackend>(std::move(session), shown)),
           {}};

@@ -7,8 +7,11 @@
 // off, as on the terminal, and one that the process ignored when it started stays
 // ignored there as well. Their handler only records the signal and wakes a pipe, which
 // the event wait watches beside the display, so that a signal that comes just before
-// the wait still wakes it. The actions are put back as they were found when this goes,
-// and the three stay blocked until the process exits (caught_signals.hpp).
+// the wait still wakes it; SIGHUP and SIGTERM also start the grace after which the
+// process ends whatever the display does, and while the window opens any of the three
+// ends it at once (exit_deadlines.hpp). The actions are put back as they were found
+// when this goes, and the three stay blocked until the process exits
+// (caught_signals.hpp).
 namespace console::window {
 
 class SignalWatch {

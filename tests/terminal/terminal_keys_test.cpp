@@ -13,7 +13,7 @@ using console::Edit;
 using console::terminal_keys::closes_inactive;
 using console::terminal_keys::Escape;
 using console::terminal_keys::Key;
-using console::terminal_keys::kInactiveHint;
+using console::kInactiveHint;
 using console::terminal_keys::Redraw;
 using console::terminal_keys::Suspend;
 using console::terminal_keys::typed;

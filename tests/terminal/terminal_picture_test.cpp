@@ -85,7 +85,7 @@ void expect_shows(const Ecma48Terminal& term, const Screen& model, const Look& l
                   bool reverse_hint, bool corner_writable, bool can_hide_cursor) {
   const int rows = std::min(term.rows(), Screen::kRows);
   const int cols = std::min(term.cols(), Screen::kCols);
-  const std::string_view hint = console::terminal_keys::kInactiveHint;
+  const std::string_view hint = console::kInactiveHint;
   const Screen::Position origin = model.view_origin();
   for (int r = 0; r < term.rows(); ++r) {
     for (int c = 0; c < term.cols(); ++c) {

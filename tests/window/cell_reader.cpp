@@ -35,6 +35,24 @@ bool is_grey(std::uint32_t rgb) {
   return ((rgb >> 16) & 0xFF) == (rgb & 0xFF) && ((rgb >> 8) & 0xFF) == (rgb & 0xFF);
 }
 
+// How far a colour of a window with fewer bits a colour may be from the grey drawn for
+// it: half a step of those bits, rounded up, either way.
+int tolerance(const Image& image) {
+  if (image.channel_bits >= 8) return 0;
+  const int steps = (1 << image.channel_bits) - 1;
+  return (255 + steps - 1) / steps;
+}
+
+// Whether the pixel shows `want`, as near as the window's colours come.
+bool shows(std::uint32_t rgb, std::uint8_t want, int tolerance) {
+  if (tolerance == 0) return is_grey(rgb) && grey(rgb) == want;
+  for (const int shift : {16, 8, 0}) {
+    const int c = static_cast<int>((rgb >> shift) & 0xFF);
+    if (c < want - tolerance || c > want + tolerance) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CellReader::CellReader(int pixels) {
@@ -112,6 +130,7 @@ std::string CellReader::differences(const Image& image, const std::vector<std::s
   const std::vector<std::string> shown = read(image, rows, cols);
   std::ostringstream out;
   const int width = cols * cell_w_;
+  const int near = tolerance(image);
   for (int r = 0; r < rows; ++r) {
     const std::string text = r < static_cast<int>(expected.size()) ? expected[r] : "";
     const std::vector<std::uint8_t> want = draw_row(text, cols);
@@ -119,8 +138,7 @@ std::string CellReader::differences(const Image& image, const std::vector<std::s
     for (int y = 0; y < cell_h_ && same; ++y) {
       for (int x = 0; x < width && same; ++x) {
         if (cursor && cursor->row == r && cursor->col == x / cell_w_) continue;
-        const std::uint32_t p = image.at(x, r * cell_h_ + y);
-        same = is_grey(p) && grey(p) == want[y * width + x];
+        same = shows(image.at(x, r * cell_h_ + y), want[y * width + x], near);
       }
     }
     if (!same) {
@@ -134,6 +152,7 @@ std::string CellReader::differences(const Image& image, const std::vector<std::s
 std::optional<int> CellReader::underline_rows(const Image& image, Cell cell,
                                               const std::string& utf8) const {
   const std::vector<std::uint8_t> want = draw_row(utf8, 1);
+  const int near = tolerance(image);
   int underline = 0;
   // From the bottom up: rows entirely black, then the character as drawn.
   for (int y = cell_h_ - 1; y >= 0; --y) {
@@ -142,7 +161,7 @@ std::optional<int> CellReader::underline_rows(const Image& image, Cell cell,
     for (int x = 0; x < cell_w_; ++x) {
       const std::uint32_t p = image.at(cell.col * cell_w_ + x, cell.row * cell_h_ + y);
       black = black && p == 0;
-      same = same && is_grey(p) && grey(p) == want[y * cell_w_ + x];
+      same = same && shows(p, want[y * cell_w_ + x], near);
     }
     if (black && underline == cell_h_ - 1 - y) {
       ++underline;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "console/window/exit_deadlines.hpp"
 #include "game_screens.hpp"
 #include "process_facts.hpp"
 #include "window_game.hpp"
@@ -16,6 +17,17 @@ namespace {
 using namespace game_screens;
 using namespace window_test;
 using std::chrono::milliseconds;
+
+// The game waiting at its first question, or inactive after the final score, as a
+// client of the test's own sees it; the client is gone again afterwards, since its
+// connection would wait on a server that the test stops.
+void bring_to(const XServer& server, WindowGame& game, bool after_the_end) {
+  XClient x(server.display());
+  const WindowId w = open_window(x, game);
+  if (after_the_end) type_input(x, whole_game_input());
+  const std::string title = after_the_end ? inactive_title() : running_title();
+  ASSERT_TRUE(eventually([&] { return x.title(w) == title; }));
+}
 
 TEST(WindowExit, EveryWayOutWithItsStatus) {
   const struct {
@@ -65,30 +77,75 @@ TEST(WindowExit, EveryWayOutWithItsStatus) {
   }
 }
 
+// The signals that end a game, when they come, and the status the game ends with.
+struct EndingSignal {
+  const char* name;
+  int signal;
+  bool after_the_end;
+  int status;
+};
+constexpr EndingSignal kEndingSignals[] = {
+    {"SIGTERM at a question", SIGTERM, false, 255},
+    {"SIGHUP at a question", SIGHUP, false, 255},
+    {"SIGTERM after the final score", SIGTERM, true, 0},
+    {"SIGHUP after the final score", SIGHUP, true, 0},
+};
+
 // SIGHUP and SIGTERM end the game at once, as they end it on a terminal; once the game
 // is over they end the inactive console with the game's status.
 TEST(WindowExit, HangUpAndTerminate) {
+  for (const EndingSignal& c : kEndingSignals) {
+    SCOPED_TRACE(c.name);
+    XServer server;
+    WindowGame game(server, {});
+    ASSERT_NO_FATAL_FAILURE(bring_to(server, game, c.after_the_end));
+    kill(game.pid(), c.signal);
+    EXPECT_EQ(game.wait_for_exit(milliseconds(1000)), c.status) << game.err();
+  }
+}
+
+// A display that has stopped answering (a hung or stopped X server) does not hold the
+// game: SIGTERM and SIGHUP end it within a second, with the status it would have had,
+// also after the cursor's blink has been drawn into a display that takes nothing more.
+TEST(WindowExit, SignalsEndItWhileTheDisplayDoesNotAnswer) {
+  for (const EndingSignal& c : kEndingSignals) {
+    SCOPED_TRACE(c.name);
+    XServer server;
+    WindowGame game(server, {});
+    ASSERT_NO_FATAL_FAILURE(bring_to(server, game, c.after_the_end));
+    server.stop();
+    // Two blinks of the cursor: each is drawn, and waits for the display.
+    std::this_thread::sleep_for(milliseconds(1200));
+    kill(game.pid(), c.signal);
+    EXPECT_EQ(game.wait_for_exit(milliseconds(1000)), c.status) << game.err();
+    server.resume();
+  }
+}
+
+// Nor does such a display hold the game without a signal: one that answers nothing for
+// as long as the bound of its answers is taken for gone, at a question and in the
+// inactive state alike, and the game ends with the status it has then.
+TEST(WindowExit, ADisplayThatStopsAnsweringIsGivenUp) {
   const struct {
     const char* name;
-    int signal;
     bool after_the_end;
     int status;
   } cases[] = {
-      {"SIGTERM at a question", SIGTERM, false, 255},
-      {"SIGHUP at a question", SIGHUP, false, 255},
-      {"SIGTERM after the final score", SIGTERM, true, 0},
+      {"at a question", false, 255},
+      {"after the final score", true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     XServer server;
-    XClient x(server.display());
     WindowGame game(server, {});
-    const WindowId w = open_window(x, game);
-    if (c.after_the_end) type_input(x, whole_game_input());
-    const std::string title = c.after_the_end ? inactive_title() : running_title();
-    ASSERT_TRUE(eventually([&] { return x.title(w) == title; }));
-    kill(game.pid(), c.signal);
-    EXPECT_EQ(game.wait_for_exit(milliseconds(1000)), c.status) << game.err();
+    ASSERT_NO_FATAL_FAILURE(bring_to(server, game, c.after_the_end));
+    server.stop();
+    EXPECT_EQ(game.wait_for_exit(milliseconds(1000)), std::nullopt) << game.err();
+    // The cursor's next blink waits for the display, and is given up after the bound.
+    EXPECT_EQ(game.wait_for_exit(console::window::kDisplayAnswerBound + milliseconds(1500)),
+              c.status)
+        << game.err();
+    server.resume();
   }
 }
 
@@ -126,6 +183,42 @@ TEST(WindowExit, DisplayGoingAway) {
   EXPECT_LE(game.cpu_ticks() - before, process_facts::kEndingCpuTicks);
   EXPECT_EQ(game.wait_for_exit(milliseconds(100)), 255) << game.err();
   EXPECT_EQ(game.err(), "");
+}
+
+// The window destroyed by another program while the game waits: the display refuses
+// what the game asks of the window from then on, and the game ends with 255 and one
+// line that says so, rather than with the X library's status and its own messages.
+TEST(WindowExit, WindowDestroyedUnderTheGame) {
+  XServer server;
+  XClient x(server.display());
+  WindowGame game(server, {});
+  const WindowId w = open_window(x, game);
+  ASSERT_TRUE(eventually([&] { return x.title(w) == running_title(); }));
+  x.destroy(w);
+  EXPECT_EQ(game.wait_for_exit(milliseconds(2000)), 255) << game.err();
+  const std::string err = game.err();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(err.starts_with("gamberi: the display refused the window's ")) << err;
+}
+
+// The X server gone while the window opens, at any moment of it: one line at most,
+// the program's own, and the status of a window that cannot be had (2, with --window)
+// or of a game cut short (255); never the X library's own ending.
+TEST(WindowExit, DisplayGoingAwayWhileTheWindowOpens) {
+  for (const int delay_ms : {0, 10, 20, 30, 40, 50, 60, 70, 80}) {
+    SCOPED_TRACE(std::to_string(delay_ms) + " ms after the start");
+    XServer server;
+    WindowGame game(server, {});
+    std::this_thread::sleep_for(milliseconds(delay_ms));
+    server.kill();
+    const std::optional<int> status = game.wait_for_exit(milliseconds(3000));
+    EXPECT_TRUE(status == 2 || status == 255) << (status ? *status : -2) << "\n" << game.err();
+    const std::string err = game.err();
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    if (!err.empty()) {
+      EXPECT_TRUE(err.starts_with("gamberi: ")) << err;
+    }
+  }
 }
 
 // While the game waits, the program sleeps: two seconds cost it no CPU time to speak of

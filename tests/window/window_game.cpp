@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,9 @@ WindowGame::WindowGame(const XServer& server, const Start& start) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
+    // A test that dies on the way (an X error ends a test client's process) takes its
+    // game with it, rather than leave it waiting for good.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (start.own_session) setsid();
     if (start.piped_input) {
       dup2(in[0], 0);
@@ -96,6 +100,35 @@ long WindowGame::cpu_ticks() const {
   return s ? s->cpu_ticks : -1;
 }
 
+std::vector<pid_t> WindowGame::left_in_session() const {
+  std::vector<pid_t> left;
+  for (const ListedProcess& p : listed_processes()) {
+    if (p.session == pid_ && p.state != 'Z') left.push_back(p.pid);
+  }
+  return left;
+}
+
+std::vector<ListedProcess> listed_processes() {
+  std::vector<ListedProcess> listed;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The command's name in parentheses may hold anything: the fields follow the last ')'.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 2));
+    ListedProcess p;
+    pid_t group = 0;
+    fields >> p.state >> p.parent >> group >> p.session;
+    p.pid = static_cast<pid_t>(std::stol(name));
+    listed.push_back(p);
+  }
+  return listed;
+}
+
 WindowId open_window(XClient& x, const WindowGame& game, std::chrono::milliseconds wait) {
   const auto w = x.wait_for_window(game.pid(), wait);
   if (!w) throw std::runtime_error("no window: " + game.err());
@@ -149,22 +182,12 @@ void expect_cells(XClient& x, WindowId w, const CellReader& cells,
 
 bool on_a_terminal_under(pid_t parent, const std::string& executable) {
   namespace fs = std::filesystem;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    fields >> state >> ppid;
-    if (ppid != parent) continue;
+  for (const ListedProcess& p : listed_processes()) {
+    if (p.parent != parent) continue;
+    const fs::path proc = "/proc/" + std::to_string(p.pid);
     std::error_code ec;
-    const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
-    const fs::path input = fs::read_symlink(entry.path() / "fd" / "0", ec);
+    const fs::path exe = fs::read_symlink(proc / "exe", ec);
+    const fs::path input = fs::read_symlink(proc / "fd" / "0", ec);
     if (exe == executable && input.string().starts_with("/dev/pts/")) return true;
   }
   return false;

@@ -46,12 +46,25 @@ class WindowGame {
   std::string err() const;  // and to standard error
   // CPU time used so far, in clock ticks.
   long cpu_ticks() const;
+  // The processes still alive in the game's session (it has one of its own), the
+  // game's own children among them, once it is gone; the dead that wait to be reaped
+  // by init do not count.
+  std::vector<pid_t> left_in_session() const;
 
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
   tmux_driver::TempDir dir_;
 };
+
+// A process as /proc lists it.
+struct ListedProcess {
+  pid_t pid = 0;
+  char state = '?';
+  pid_t parent = 0;
+  pid_t session = 0;
+};
+std::vector<ListedProcess> listed_processes();
 
 // Polls the window until its cells show `expected` (the rows of the view, from its top
 // left cell) and, if `cursor` is given, the cursor's underline blinks there; fails the

@@ -61,14 +61,31 @@ TEST_F(WindowKeys, TypedAheadAnswersBothStakeQuestions) {
   expect_cells(x_, w, cells_, weather_bad(4, 12) + market(1, 6, 12, 30), 25, 80, Cell{23, 0});
 }
 
-// Ctrl+V and Shift+Insert type the clipboard: of 600 characters, 511 make the line.
+// 511 sevens from row 9: six rows of 80, and 31 on row 15, the line's length.
+Rows line_of_sevens() {
+  Rows echo(6, std::string(80, '7'));
+  echo.push_back(std::string(31, '7'));
+  return echo;
+}
+
+// Ctrl+V and Shift+Insert type the clipboard: of 600 characters, 511 make the line. A
+// large clipboard types what the line takes too, also where its owner hands it over in
+// increments, as owners do with texts of some size.
 TEST_F(WindowKeys, PasteTypesTheClipboardUpToTheLinesLength) {
   const struct {
     const char* name;
     const char* key;
     bool ctrl;
     bool shift;
-  } cases[] = {{"Ctrl+V", "v", true, false}, {"Shift+Insert", "Insert", false, true}};
+    std::size_t size;
+    std::size_t increments_of;
+  } cases[] = {
+      {"Ctrl+V", "v", true, false, 600, 0},
+      {"Shift+Insert", "Insert", false, true, 600, 0},
+      {"a megabyte at once", "v", true, false, std::size_t{1} << 20, 0},
+      {"two megabytes in increments", "v", true, false, std::size_t{2} << 20, 64 << 10},
+      {"five megabytes in large increments", "v", true, false, std::size_t{5} << 20, 1 << 20},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     XServer server;
@@ -77,14 +94,54 @@ TEST_F(WindowKeys, PasteTypesTheClipboardUpToTheLinesLength) {
     const WindowId w = open_window(x, game);
     x.key("Return");
     expect_cells(x, w, cells_, stake(1, 10, 0, 30), 25, 80, Cell{8, 0});
-    ClipboardOwner clipboard(server.display(), std::string(600, '7'));
+    ClipboardOwner clipboard(server.display(), std::string(c.size, '7'),
+                             {true, c.increments_of, 0});
     x.key(c.key, c.ctrl, c.shift);
-    // 511 sevens: six rows of 80 from row 9, and 31 on row 15.
-    Rows echo(6, std::string(80, '7'));
-    echo.push_back(std::string(31, '7'));
-    expect_cells(x, w, cells_, stake(1, 10, 0, 30) + echo, 25, 80, Cell{14, 31});
-    EXPECT_EQ(clipboard.served(), 1);
+    expect_cells(x, w, cells_, stake(1, 10, 0, 30) + line_of_sevens(), 25, 80, Cell{14, 31});
+    EXPECT_TRUE(eventually([&] { return clipboard.served() == 1; })) << clipboard.served();
+    EXPECT_EQ(x.bells(), 0);
   }
+}
+
+// A clipboard owner that never answers: the paste waits for it asleep, gives up, rings
+// the bell, and leaves the clipboard to its owner; the game goes on.
+TEST_F(WindowKeys, AClipboardOwnerThatDoesNotAnswer) {
+  const WindowId w = to_first_question();
+  ClipboardOwner clipboard(server_.display(), "4 6", {false, 0, 0});
+  const long ticks = game_->cpu_ticks();
+  x_.key("v", true);
+  ASSERT_TRUE(eventually([&] { return clipboard.asked() > 0; }));
+  EXPECT_TRUE(eventually([&] { return x_.bells() > 0; }, std::chrono::seconds(5)));
+  EXPECT_LE(game_->cpu_ticks() - ticks, 10);
+  EXPECT_TRUE(clipboard.owns());
+  x_.type("0 0");
+  x_.key("Return");
+  expect_cells(x_, w, cells_, weather_bad(0, 0) + market(1, 10, 0, 30), 25, 80, Cell{23, 0});
+  EXPECT_TRUE(clipboard.owns());
+}
+
+// An owner that hangs halfway through a text in increments: what came is typed, as far
+// as the line takes it, and the bell says that the rest did not come.
+TEST_F(WindowKeys, AClipboardOwnerThatHangsHalfway) {
+  const WindowId w = to_first_question();
+  ClipboardOwner clipboard(server_.display(), std::string(1 << 20, '7'), {true, 64 << 10, 2});
+  x_.key("v", true);
+  expect_cells(x_, w, cells_, stake(1, 10, 0, 30) + line_of_sevens(), 25, 80, Cell{14, 31});
+  EXPECT_TRUE(eventually([&] { return x_.bells() > 0; }, std::chrono::seconds(5)));
+  EXPECT_EQ(clipboard.served(), 0);
+  EXPECT_TRUE(clipboard.owns());
+}
+
+// More than a paste takes (16 MiB): its start is typed, as far as the line takes it,
+// and the bell says that the rest was left.
+TEST_F(WindowKeys, APasteTooLargeTypesItsStartAndRings) {
+  const WindowId w = to_first_question();
+  ClipboardOwner clipboard(server_.display(), std::string(std::size_t{17} << 20, '7'),
+                           {true, 1 << 20, 0});
+  x_.key("v", true);
+  expect_cells(x_, w, cells_, stake(1, 10, 0, 30) + line_of_sevens(), 25, 80, Cell{14, 31});
+  EXPECT_TRUE(eventually([&] { return x_.bells() > 0; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(clipboard.owns());
 }
 
 // Line ends in the clipboard are Enter (CR LF one of them, a lone CR another), and its

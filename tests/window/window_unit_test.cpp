@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/console_choice.hpp"
+#include "console/window/display_link.hpp"
 #include "console/window/font_size.hpp"
 #include "console/window/layout.hpp"
 #include "console/window/scroll_bars.hpp"
+#include "console/window/wanted_cells.hpp"
 #include "console/window/window_keys.hpp"
+#include "console/window/x_display_probe.hpp"
 
 namespace {
 
@@ -264,6 +267,98 @@ TEST(WindowFontSize, StepsUpAndDownUndoEachOther) {
   }
   EXPECT_EQ(bigger(kLargest), kLargest);
   EXPECT_EQ(smaller(kSmallest), kSmallest);
+}
+
+// Where DISPLAY says the X server is, as the X library reads it; what the probe does
+// not read is left to the toolkit.
+TEST(WindowDisplayAddress, ReadAsTheXLibraryReadsIt) {
+  using Kind = XDisplayAddress::Kind;
+  const struct {
+    const char* display;
+    std::optional<XDisplayAddress> address;
+  } cases[] = {
+      {":0", XDisplayAddress{Kind::local, "localhost", 0, true}},
+      {":12.1", XDisplayAddress{Kind::local, "localhost", 12, true}},
+      {"unix:3", XDisplayAddress{Kind::local, "", 3, false}},
+      {"unix/:4", XDisplayAddress{Kind::local, "", 4, false}},
+      {"localhost:10.0", XDisplayAddress{Kind::tcp, "localhost", 10, false}},
+      {"tcp/example.org:2", XDisplayAddress{Kind::tcp, "example.org", 2, false}},
+      {"[::1]:5", XDisplayAddress{Kind::tcp, "::1", 5, false}},
+      {"inet6/[fe80::1]:6.0", XDisplayAddress{Kind::tcp, "fe80::1", 6, false}},
+      {"host::0", std::nullopt},  // DECnet
+      {"", std::nullopt},
+      {":", std::nullopt},
+      {":x", std::nullopt},
+      {":-1", std::nullopt},
+      {":99999", std::nullopt},
+      {"/tmp/launch-abc/org.x:0", std::nullopt},
+      {"carrier-pigeon/host:0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display);
+    EXPECT_EQ(x_display_address(c.display), c.address);
+  }
+}
+
+// The drivers whose windows a display link serves; a driver that draws nowhere is
+// refused as such, any other as a driver that is not served.
+TEST(WindowDriver, OnlyDisplaysThatShowWindowsAreServed) {
+  const struct {
+    const char* driver;
+    std::optional<SetupFailure> refused;
+  } cases[] = {
+      {"x11", std::nullopt},
+      {"wayland", std::nullopt},
+      {"offscreen", SetupFailure::driver_draws_nowhere},
+      {"dummy", SetupFailure::driver_draws_nowhere},
+      {"evdev", SetupFailure::driver_draws_nowhere},
+      {"KMSDRM", SetupFailure::driver_not_served},
+      {"", SetupFailure::driver_not_served},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    const std::optional<SetupProblem> problem = DisplayLink::check_driver(c.driver);
+    ASSERT_EQ(problem.has_value(), c.refused.has_value());
+    if (problem) {
+      EXPECT_EQ(problem->cause, *c.refused);
+      EXPECT_EQ(problem->detail, c.driver);
+    }
+  }
+}
+
+// The sizes a window has on its way to the one asked for last are not the player's;
+// a size that was never asked for is.
+TEST(WindowWantedCells, OnlySizesNotAskedForAreThePlayers) {
+  using Cells = WantedCells::Cells;
+  const PixelSize a{880, 525};
+  const PixelSize b{960, 600};
+  const PixelSize c{1040, 650};
+  const struct {
+    const char* name;
+    std::vector<PixelSize> asked;
+    std::vector<std::pair<PixelSize, Cells>> seen;
+    Cells wanted;
+  } cases[] = {
+      {"granted at once", {a}, {{a, {25, 80}}}, {25, 80}},
+      {"granted on the way, late",
+       {a, b, c},
+       {{a, {20, 70}}, {b, {22, 75}}, {c, {25, 80}}},
+       {25, 80}},
+      {"one left out on the way", {a, b, c}, {{b, {22, 75}}, {c, {25, 80}}}, {25, 80}},
+      {"the player's own size", {}, {{{500, 300}, {14, 48}}}, {14, 48}},
+      {"the player's, after the last asked came",
+       {a},
+       {{a, {25, 80}}, {{500, 300}, {14, 48}}},
+       {14, 48}},
+      {"an old size once the last has come", {a, b}, {{b, {25, 80}}, {a, {22, 73}}}, {22, 73}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    WantedCells wanted({25, 80});
+    for (const PixelSize& size : t.asked) wanted.asked(size);
+    for (const auto& [size, shown] : t.seen) wanted.seen(size, shown);
+    EXPECT_EQ(wanted.wanted(), t.wanted);
+  }
 }
 
 TEST(ConsoleChoice, WhereTheConsoleOpens) {

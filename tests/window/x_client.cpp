@@ -3,9 +3,11 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -38,16 +40,26 @@ std::vector<unsigned char> property(Display* d, Window w, const char* name, Atom
   return out;
 }
 
-std::vector<Window> top_level_windows(Display* d) {
+std::vector<Window> children_of(Display* d, Window w) {
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int n = 0;
   std::vector<Window> out;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n) != 0) {
-    out.assign(children, children + n);
-  }
+  if (XQueryTree(d, w, &root, &parent, &children, &n) != 0) out.assign(children, children + n);
   if (children != nullptr) XFree(children);
+  return out;
+}
+
+// The clients' windows: the root's children, and where a window manager has put them
+// into frames of its own, the frames' children.
+std::vector<Window> top_level_windows(Display* d) {
+  std::vector<Window> out = children_of(d, DefaultRootWindow(d));
+  const std::size_t roots = out.size();
+  for (std::size_t i = 0; i < roots; ++i) {
+    const std::vector<Window> inner = children_of(d, out[i]);
+    out.insert(out.end(), inner.begin(), inner.end());
+  }
   return out;
 }
 
@@ -67,10 +79,46 @@ std::optional<Window> window_of(Display* d, pid_t pid) {
   return std::nullopt;
 }
 
+// One colour of a true-colour pixel, by its mask, as 8 bits.
+struct Channel {
+  explicit Channel(unsigned long mask) : mask(mask) {
+    while (mask != 0 && (mask & 1) == 0) {
+      mask >>= 1;
+      ++shift;
+    }
+    for (; (mask & 1) != 0; mask >>= 1) ++bits;
+  }
+  std::uint32_t of(unsigned long pixel) const {
+    if (bits == 0) return 0;
+    const unsigned long v = (pixel & mask) >> shift;
+    if (bits >= 8) return static_cast<std::uint32_t>(v >> (bits - 8));
+    const unsigned long most = (1ul << bits) - 1;
+    return static_cast<std::uint32_t>((v * 255 + most / 2) / most);
+  }
+  unsigned long mask;
+  int shift = 0;
+  int bits = 0;
+};
+
+// The game's windows come and go while the test looks at them: a window gone before
+// the test asked about it has nothing to tell, and an image refused (the window
+// changed its size meanwhile) is read again. Any other error is the X library's to
+// report, as it would be without this.
+XErrorHandler g_library_handler = nullptr;
+int on_error(Display* d, XErrorEvent* e) {
+  if (e->request_code == X_GetImage || e->error_code == BadWindow) return 0;
+  return g_library_handler(d, e);
+}
+
 }  // namespace
 
 XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
   if (display_ == nullptr) throw std::runtime_error("cannot connect to X display " + display);
+  static const bool handled = [] {
+    g_library_handler = XSetErrorHandler(on_error);
+    return true;
+  }();
+  (void)handled;
   int event = 0;
   int error = 0;
   int major = 0;
@@ -78,6 +126,15 @@ XClient::XClient(const std::string& display) : display_(XOpenDisplay(display.c_s
   if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
     throw std::runtime_error("the X server has no XTEST");
   }
+  int opcode = 0;
+  major = XkbMajorVersion;
+  minor = XkbMinorVersion;
+  if (!XkbQueryExtension(display_, &opcode, &xkb_event_, &error, &major, &minor)) {
+    throw std::runtime_error("the X server has no XKB");
+  }
+  XkbSelectEvents(display_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
 }
 
 XClient::~XClient() { XCloseDisplay(display_); }
@@ -111,14 +168,26 @@ std::string XClient::wm_class(WindowId w) {
 }
 
 Image XClient::image(WindowId w) {
-  const Size s = size(w);
-  XImage* x = XGetImage(display_, w, 0, 0, s.width, s.height, AllPlanes, ZPixmap);
+  // A window that changes its size between the two calls refuses the image: read again.
+  XImage* x = nullptr;
+  Size s;
+  for (int tries = 0; x == nullptr && tries < 50; ++tries) {
+    s = size(w);
+    x = XGetImage(display_, w, 0, 0, s.width, s.height, AllPlanes, ZPixmap);
+    if (x == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (x == nullptr) throw std::runtime_error("XGetImage failed");
-  Image image{s.width, s.height, {}};
+  XWindowAttributes a{};
+  XGetWindowAttributes(display_, w, &a);
+  const Channel red(a.visual->red_mask);
+  const Channel green(a.visual->green_mask);
+  const Channel blue(a.visual->blue_mask);
+  Image image{s.width, s.height, std::min({red.bits, green.bits, blue.bits}), {}};
   image.pixels.reserve(static_cast<std::size_t>(s.width) * s.height);
   for (int y = 0; y < s.height; ++y) {
     for (int xx = 0; xx < s.width; ++xx) {
-      image.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(x, xx, y) & 0xFFFFFF));
+      const unsigned long p = XGetPixel(x, xx, y);
+      image.pixels.push_back(red.of(p) << 16 | green.of(p) << 8 | blue.of(p));
     }
   }
   XDestroyImage(x);
@@ -146,6 +215,11 @@ void XClient::resize(WindowId w, int width, int height) {
   XSync(display_, False);
 }
 
+void XClient::move(WindowId w, int x, int y) {
+  XMoveWindow(display_, w, x, y);
+  XSync(display_, False);
+}
+
 void XClient::close(WindowId w) {
   XEvent e{};
   e.xclient.type = ClientMessage;
@@ -155,6 +229,11 @@ void XClient::close(WindowId w) {
   e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, w, False, NoEventMask, &e);
+  XSync(display_, False);
+}
+
+void XClient::destroy(WindowId w) {
+  XDestroyWindow(display_, w);
   XSync(display_, False);
 }
 
@@ -236,6 +315,29 @@ void XClient::move_pointer(WindowId w, int x, int y) {
 void XClient::button(int button, bool press) {
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), press ? True : False, CurrentTime);
   XSync(display_, False);
+}
+
+// The events this client asked for, counted as they come.
+void XClient::count_events() {
+  XSync(display_, False);
+  while (XPending(display_) > 0) {
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.type == CreateNotify) ++windows_made_;
+    if (e.type == xkb_event_ && reinterpret_cast<const XkbAnyEvent&>(e).xkb_type == XkbBellNotify) {
+      ++bells_;
+    }
+  }
+}
+
+int XClient::bells() {
+  count_events();
+  return bells_;
+}
+
+int XClient::windows_made() {
+  count_events();
+  return windows_made_;
 }
 
 void XClient::wheel(WindowId w, int x, int y, int notches) {

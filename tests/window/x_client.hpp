@@ -18,10 +18,12 @@ namespace window_test {
 
 using WindowId = unsigned long;
 
-// The pixels of a window, 0xRRGGBB each, row after row.
+// The pixels of a window, 0xRRGGBB each, row after row, from a window of
+// `channel_bits` bits a colour (8 on a screen of 24 bits, 5 on one of 16).
 struct Image {
   int width = 0;
   int height = 0;
+  int channel_bits = 8;
   std::vector<std::uint32_t> pixels;
   std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
@@ -58,8 +60,11 @@ class XClient {
   SizeHints size_hints(WindowId w);
 
   void resize(WindowId w, int width, int height);
+  void move(WindowId w, int x, int y);
   // WM_DELETE_WINDOW, as the close button of a window manager sends it.
   void close(WindowId w);
+  // The window destroyed under its owner, as another program may do.
+  void destroy(WindowId w);
 
   // Gives each character a key of the keyboard before the game starts, for characters
   // the server's keyboard map does not have (è, €, Ж...).
@@ -78,11 +83,20 @@ class XClient {
   // Wheel notches at (x, y): up when `notches` is positive.
   void wheel(WindowId w, int x, int y, int notches);
 
+  // How many times the bell has rung on the display since this client connected.
+  int bells();
+  // How many top-level windows have been made on the display since then.
+  int windows_made();
+
  private:
   void key_code(unsigned code, bool ctrl, bool shift);
+  void count_events();
   void press(unsigned code, bool down);
 
   _XDisplay* display_;
+  int xkb_event_ = 0;
+  int bells_ = 0;
+  int windows_made_ = 0;
 };
 
 }  // namespace window_test

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,13 +14,17 @@
 
 namespace window_test {
 
-XServer::XServer(int width, int height, const std::string& resources) {
+XServer::XServer(int width, int height, const std::string& resources, int depth) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string screen =
+      std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
+    // A test that dies on the way (an X error ends a test client's process) takes its
+    // server with it, rather than leave it waiting for good.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     // -displayfd: the server takes the first free display number and writes it here.
     const int fd = dup(fds[1]);
     const std::string fd_text = std::to_string(fd);
@@ -56,9 +61,18 @@ XServer::XServer(int width, int height, const std::string& resources) {
 
 XServer::~XServer() {
   if (pid_ > 0) {
+    ::kill(pid_, SIGCONT);
     ::kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+void XServer::stop() {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void XServer::resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 void XServer::kill() {

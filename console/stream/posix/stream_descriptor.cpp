@@ -1,4 +1,4 @@
-#include "stream_descriptor.hpp"
+#include "console/stream/stream_descriptor.hpp"
 
 #include <errno.h>
 #include <limits.h>
