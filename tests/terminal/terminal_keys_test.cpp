@@ -10,10 +10,10 @@
 namespace {
 
 using console::Edit;
+using console::kInactiveHint;
 using console::terminal_keys::closes_inactive;
 using console::terminal_keys::Escape;
 using console::terminal_keys::Key;
-using console::kInactiveHint;
 using console::terminal_keys::Redraw;
 using console::terminal_keys::Suspend;
 using console::terminal_keys::typed;
