@@ -9,6 +9,7 @@
 
 #include "console/backend_module.hpp"
 #include "module_file.hpp"
+#include "module_owner.hpp"
 #include "own_executable.hpp"
 
 #ifndef GAMBERI_MODULE_DIR
@@ -20,10 +21,13 @@ namespace {
 
 static_assert(GAMBERI_MODULE_DIR[0] == '/', "the modules' install directory must be absolute");
 
-// Closes the descriptor when it goes.
+// Closes the descriptor when it goes. Opened without waiting: what stands in a module's
+// place may be a FIFO, whose opening would wait for a writer for ever, before it can be
+// found to be no file.
 class OpenFile {
  public:
-  explicit OpenFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit OpenFile(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
   ~OpenFile() {
     if (fd_ >= 0) close(fd_);
   }
@@ -63,6 +67,9 @@ console::Opened load_backend(const Module& module, int in_fd, int out_fd,
     // loaded, no other is taken in its place.
     if (const std::string fault = module_file_fault(file.fd()); !fault.empty()) {
       return console::Opened::failed(path + " is damaged: " + fault);
+    }
+    if (const std::string fault = module_owner_fault(file.fd(), own_executable()); !fault.empty()) {
+      return console::Opened::failed(path + " is not loaded: " + fault);
     }
     // Lazy: curses has hundreds of functions, and a game calls a few dozen of them.
     void* loaded = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);

@@ -10,7 +10,7 @@
 namespace app {
 
 void say(std::string_view line) {
-  write_quietly(STDERR_FILENO, "gamberi: " + printable(line) + "\n");
+  write_line_quietly(STDERR_FILENO, "gamberi: " + printable(line) + "\n");
 }
 
 }  // namespace app

@@ -268,6 +268,97 @@ TEST(DamagedModule, TheTerminalSaysWhyAndTheGamePlaysOnPlainStreams) {
   }
 }
 
+// Something other than a file where a module should be, as a hostile or broken file
+// system leaves it: refused for what it is, with no wait for a writer that a FIFO's
+// opening would block on, and none of it read.
+TEST(ModuleNotAFile, RefusedAtOnceWithItsReason) {
+  const struct {
+    const char* name;
+    void (*make)(const fs::path& at);
+  } cases[] = {
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+      {"a directory", [](const fs::path& at) { fs::create_directory(at); }},
+      {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : kModules) {
+      SCOPED_TRACE(std::string(c.name) + " as " + name);
+      tmux_driver::TempDir scratch;
+      installed_copy(scratch.path(), {});
+      const fs::path module = scratch.path() / name;
+      c.make(module);
+      const bool window = name == std::string_view("gamberi-window.so");
+      Start s = game_on_a_terminal(scratch.path());
+      s.program = scratch.path() / "gamberi";
+      if (window) {
+        s.args = {"--window"};
+        s.env = window_env();
+        s.on_terminal = false;
+      }
+      const Ran ran = contained_game::run(s, 10);
+      EXPECT_FALSE(ran.hung) << ran.err;
+      EXPECT_EQ(ran.signal, 0);
+      EXPECT_EQ(ran.status, window ? 2 : 255);
+      const std::vector<std::string> err = contained_game::lines(ran.err);
+      ASSERT_FALSE(err.empty());
+      const std::string reason = module.string() + " is damaged: it is not a regular file";
+      EXPECT_EQ(err[0], window ? "gamberi: no window can be opened: " + reason
+                               : "gamberi: the terminal cannot be driven (" + reason +
+                                     "); playing on plain streams");
+    }
+  }
+}
+
+// A copy of the game in a directory that everyone may write to, as /tmp is: a module
+// that another user left there, or that anyone could have written into, is not loaded,
+// and the game says why; one of the user who owns the program is, as the program is.
+TEST(ModuleOwner, OnlyWhoCouldChangeTheProgramCanHaveChangedItsModules) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  constexpr uid_t kOtherUser = 65534;
+  const struct {
+    const char* name;
+    bool planted;  // the planted module, otherwise the real one
+    uid_t module_owner;
+    fs::perms module_perms;
+    uid_t program_owner;
+    const char* why;  // null where the module is loaded
+  } cases[] = {
+      {"left by another user", true, kOtherUser, fs::perms::owner_all, 0,
+       "it belongs to another user (65534)"},
+      {"writable by anyone", true, 0, fs::perms::all, 0, "anyone can write to it"},
+      {"of the program's own owner", false, kOtherUser,
+       fs::perms::owner_all | fs::perms::others_read, kOtherUser, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmux_driver::TempDir scratch;
+    const fs::path shared = scratch.path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path exe = installed_copy(shared, {});
+    const fs::path module = shared / "gamberi-terminal.so";
+    fs::copy_file(c.planted ? kPlanted : kBuildDir / "gamberi-terminal.so", module);
+    fs::permissions(module, c.module_perms);
+    ASSERT_EQ(chown(module.c_str(), c.module_owner, c.module_owner), 0);
+    ASSERT_EQ(chown(exe.c_str(), c.program_owner, c.program_owner), 0);
+    Start s = game_on_a_terminal(shared);
+    s.program = exe;
+    const Ran ran = contained_game::run(s);
+    expect_no_planted_module(ran);
+    EXPECT_EQ(ran.status, 255);
+    if (c.why == nullptr) {
+      EXPECT_EQ(ran.err, "");
+      EXPECT_NE(ran.out.find(kFullScreen), std::string::npos) << ran.out;
+      continue;
+    }
+    const std::vector<std::string> err = contained_game::lines(ran.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err[0], "gamberi: the terminal cannot be driven (" + module.string() +
+                          " is not loaded: " + c.why + "); playing on plain streams");
+    EXPECT_NE(ran.out.find(kOpening), std::string::npos) << ran.out;
+  }
+}
+
 // Installed without its window (as the package without the window's own is): --window
 // says so and nothing else; without it the game plays in the terminal as ever.
 TEST(MissingModule, WithoutTheWindowModule) {

@@ -20,7 +20,22 @@ namespace testing_console {
 struct ProgramRun {
   std::string out;
   int status = -1;  // exit status, or -1 when it did not exit normally
+  int signal = 0;   // the signal that ended it, when one did
 };
+
+// What the program started as `pid` writes to `fd` until it is done with it, and how it
+// ended; `fd` is closed.
+inline ProgramRun collect(pid_t pid, int fd) {
+  ProgramRun run;
+  char buf[65536];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) run.out.append(buf, n);
+  close(fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return run;
+}
 
 inline ProgramRun run_program(const std::string& input) {
   char path[] = "/tmp/gamberi-input-XXXXXX";
@@ -42,14 +57,7 @@ inline ProgramRun run_program(const std::string& input) {
   }
   close(in);
   close(out[1]);
-  ProgramRun run;
-  char buf[65536];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) run.out.append(buf, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return collect(pid, out[0]);
 }
 
 }  // namespace testing_console

@@ -22,4 +22,6 @@ bool write_quietly(int fd, std::string_view bytes) {
   return true;
 }
 
+bool write_line_quietly(int fd, std::string_view line) { return write_quietly(fd, line); }
+
 }  // namespace app

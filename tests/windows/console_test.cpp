@@ -35,12 +35,16 @@ bool shows(GameConsole& game, int row, const std::wstring& text) {
 
 std::wstring inactive(const GameConsole& game) { return L"(Inactive " + game.path() + L")"; }
 
-// Waits for the first stake question, past the opening.
+// Waits for the first stake question, past the opening, and for the whole screen
+// drawn: the game draws row by row and places the cursor last, so a row below the
+// question may still be on its way while the question already shows.
 void to_first_question(GameConsole& game) {
   ASSERT_TRUE(GameConsole::eventually([&] { return shows(game, 19, kPrompt); }));
   game.type(L"\n");
-  ASSERT_TRUE(GameConsole::eventually([&] { return shows(game, 7, kFirstQuestion); }))
-      << testing::PrintToString(game.rows());
+  ASSERT_TRUE(GameConsole::eventually([&] {
+    const COORD at = game.cursor();
+    return shows(game, 7, kFirstQuestion) && at.Y == 8 && at.X == 0;
+  })) << testing::PrintToString(game.rows());
 }
 
 // The console's modes and title as the game found them, once it has gone.
@@ -169,8 +173,10 @@ TEST(ConsoleGame, OnlyTheRowsThatChangedAreWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     game.type(c.keys);
-    EXPECT_TRUE(GameConsole::eventually([&] { return shows(game, c.row, c.shown); }))
-        << testing::PrintToString(game.rows());
+    // After a clear, row 20 is drawn some time after row 0.
+    EXPECT_TRUE(GameConsole::eventually([&] {
+      return shows(game, c.row, c.shown) && (!c.cleared || game.rows()[20] != marked);
+    })) << testing::PrintToString(game.rows());
     EXPECT_EQ(game.rows()[20] == marked, !c.cleared) << testing::PrintToString(game.rows()[20]);
   }
 }
