@@ -13,6 +13,7 @@
 #include "compiled_description.hpp"
 #include "game_screens.hpp"
 #include "pty_driver.hpp"
+#include "sanitized_build.hpp"
 #include "terminal_state.hpp"
 #include "tmux_driver.hpp"
 #include "wrapped_game.hpp"
@@ -162,6 +163,10 @@ TEST(TerminalDescriptions, OutOfDescriptorsSaysSoAndPlaysOnPlainStreams) {
   // From a limit that leaves no descriptor to spare after the libraries have loaded, up
   // to one that leaves enough: every start either drives the terminal or names the
   // descriptors that ran out, never a description that would be missing.
+  // The sanitizers' runtime takes descriptors of its own whenever it checks an
+  // object's type, and reports a fault where it finds none left.
+  if (sanitized_build::kSanitized)
+    GTEST_SKIP() << "a sanitized program needs descriptors of its own";
   const std::string refused = "gamberi: the terminal cannot be driven (";
   int out_of_descriptors = 0;
   bool drawn_at_the_largest = false;
