@@ -56,6 +56,7 @@ function(gamberi_add_backend_module)
   if(GAMBERI_STATIC_CXX_RUNTIME AND NOT (GAMBERI_SANITIZE OR GAMBERI_FUZZ))
     target_link_options(${MODULE_TARGET} PRIVATE -static-libstdc++ -static-libgcc
                         -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    target_sources(${MODULE_TARGET} PRIVATE $<TARGET_OBJECTS:gamberi_terminate_line>)
   endif()
   set_property(GLOBAL APPEND PROPERTY GAMBERI_BACKEND_MODULES ${MODULE_TARGET})
 endfunction()
