@@ -24,24 +24,39 @@ set(GAMBERI_MODULE_DIR "${CMAKE_INSTALL_PREFIX}/${GAMBERI_MODULE_INSTALL_DIR}")
 file(RELATIVE_PATH GAMBERI_MODULE_DIR_FROM_BINDIR "${CMAKE_INSTALL_FULL_BINDIR}"
      "${GAMBERI_MODULE_DIR}")
 
-# A back end built as a module that the program loads when it uses it: `source` holds
-# its entry point, `version_script` keeps every other symbol inside, `library` is the
-# back end itself. It carries its own C++ runtime when the program does, so that it
-# loads nothing the program would not.
-function(gamberi_add_backend_module target output_name source version_script library)
-  add_library(${target} MODULE ${source})
-  target_link_libraries(${target} PRIVATE ${library})
-  set_target_properties(${target} PROPERTIES
+# A back end built as a module that the program loads when it uses it:
+#
+#   gamberi_add_backend_module(TARGET target FILE_NAME name ENTRY source BACK_END library)
+#
+# makes `name`.so of `source`, which holds its entry point, and `library`, the back end
+# itself. Every symbol but the entry point stays inside (console/backend_module.map). It
+# carries its own C++ runtime when the program does, so that it loads nothing the
+# program would not.
+function(gamberi_add_backend_module)
+  cmake_parse_arguments(PARSE_ARGV 0 MODULE "" "TARGET;FILE_NAME;ENTRY;BACK_END" "")
+  foreach(argument TARGET FILE_NAME ENTRY BACK_END)
+    if(NOT MODULE_${argument})
+      message(FATAL_ERROR "gamberi_add_backend_module: ${argument} is missing")
+    endif()
+  endforeach()
+  if(MODULE_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "gamberi_add_backend_module: unknown ${MODULE_UNPARSED_ARGUMENTS}")
+  endif()
+  set(version_script "${PROJECT_SOURCE_DIR}/console/backend_module.map")
+  add_library(${MODULE_TARGET} MODULE ${MODULE_ENTRY})
+  target_link_libraries(${MODULE_TARGET} PRIVATE ${MODULE_BACK_END})
+  set_target_properties(${MODULE_TARGET} PROPERTIES
     PREFIX ""
-    OUTPUT_NAME ${output_name}
+    OUTPUT_NAME ${MODULE_FILE_NAME}
     LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS "${version_script}")
-  target_link_options(${target} PRIVATE "-Wl,--version-script=${version_script}")
+  target_link_options(${MODULE_TARGET} PRIVATE "-Wl,--version-script=${version_script}")
   if(GAMBERI_STATIC_CXX_RUNTIME AND NOT (GAMBERI_SANITIZE OR GAMBERI_FUZZ))
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc
+    target_link_options(${MODULE_TARGET} PRIVATE -static-libstdc++ -static-libgcc
                         -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    target_sources(${MODULE_TARGET} PRIVATE $<TARGET_OBJECTS:gamberi_terminate_line>)
   endif()
-  set_property(GLOBAL APPEND PROPERTY GAMBERI_BACKEND_MODULES ${target})
+  set_property(GLOBAL APPEND PROPERTY GAMBERI_BACKEND_MODULES ${MODULE_TARGET})
 endfunction()

@@ -23,12 +23,9 @@
 
 #include "check.hpp"
 #include "console/terminal/capabilities.hpp"
-#include "console/terminal/curses.hpp"
 #include "console/terminal/key_decoder.hpp"
 #include "console/utf8.hpp"
 #include "terminfo_names.hpp"
-// term.h defines a macro for every capability: only the names used here may follow it.
-#include <term.h>
 
 namespace {
 
@@ -183,8 +180,13 @@ std::string shown(const std::string& bytes) {
 
 std::string shown(const std::vector<Key>& keys) {
   std::string out;
-  for (const Key& k : keys)
-    out += std::to_string(static_cast<int>(k.kind)) + ":" + std::to_string(k.byte) + " ";
+  static const char* const kNotEdits[] = {"", "escape", "suspend", "redraw"};
+  for (const Key& k : keys) {
+    const console::Edit* e = std::get_if<console::Edit>(&k);
+    out += e == nullptr
+               ? std::string(kNotEdits[k.index()]) + " "
+               : std::to_string(static_cast<int>(e->kind)) + ":" + std::to_string(e->byte) + " ";
+  }
   return out;
 }
 
@@ -210,18 +212,17 @@ void token_run(Decoder& d, Reader& in, const std::vector<std::string>& keys, boo
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // What curses allocates for a description it cannot load, it keeps; that is once, at
-  // the start, and no leak of the decoder's.
+  // What the terminal database library allocates for a description it cannot load, it
+  // keeps; that is once, at the start, and no leak of the decoder's.
   __lsan_disable();
   std::set<std::vector<std::string>> seen;
   for (const std::string& name : terminfo_names::all()) {
-    int error = 0;
-    if (setupterm(name.c_str(), STDERR_FILENO, &error) != OK) continue;
+    const console::terminal::LoadedDescription loaded(name, STDERR_FILENO);
+    if (!loaded.ok()) continue;
     std::vector<std::string> keys;
     for (const std::string& k : console::terminal::key_strings()) {
       if (taken(k)) keys.push_back(k);
     }
-    del_curterm(cur_term);
     if (seen.insert(keys).second) g_key_sets.push_back(keys);
   }
   __lsan_enable();

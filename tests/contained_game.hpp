@@ -9,21 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "sanitized_build.hpp"
+
 namespace contained_game {
 
-// The program is built as the tests are. Sanitized, its runtime reads /proc (the leak
-// checker its threads, the reports its own path): it cannot be run with /proc hidden.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+// Sanitized, the program cannot be run with /proc hidden.
+using sanitized_build::kSanitized;
 
 struct Start {
   // The name execve() is given; relative names are taken from `cwd`.

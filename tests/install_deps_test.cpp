@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "run_command.hpp"
-#include "tmux/tmux_driver.hpp"
+#include "tmux_driver.hpp"
 
 namespace {
 

@@ -32,7 +32,7 @@ fi
 
 cmake --build "$work/play" --target help >"$work/targets"
 grep -qx '\.\.\. gamberi' "$work/targets" || { cat "$work/targets" >&2; fail "no target gamberi"; }
-for t in unit_tests pipe_tests hostile_stream_tests terminal_unit_tests tmux_tests \
+for t in unit_tests pipe_tests hostile_stream_tests terminal_unit_tests terminal_game_tests \
   terminal_bytes_tests terminal_hostile_tests window_unit_tests window_screen_tests \
   window_keys_tests window_exit_tests window_rule_tests window_view_tests bench_runner raw_echo \
   game_logic fuzz_keys fuzz_game; do

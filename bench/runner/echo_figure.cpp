@@ -21,8 +21,7 @@ double echo_latency(PtyProcess& p, Echoes echoes) {
     const std::string key = i % 2 == 0 ? "1" : "\x7f";
     p.wait_until_waiting();
     const std::size_t from = p.seen().size();
-    const Clock::time_point sent = Clock::now();
-    p.send(key);
+    const Clock::time_point sent = p.send(key);
     if (!p.read_more()) fail("no echo of a key");
     us.push_back(micros(Clock::now() - sent));
     // Whatever else the echo writes belongs to this key, not the next.

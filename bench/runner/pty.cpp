@@ -85,8 +85,9 @@ void PtyProcess::read_until_quiet(int quiet_ms) {
   }
 }
 
-void PtyProcess::send(std::string_view keys) {
+Clock::time_point PtyProcess::send(std::string_view keys) {
   sleeps_before_ = process_facts::sleeps(pid_);
+  const Clock::time_point sent = Clock::now();
   while (!keys.empty()) {
     const ssize_t n = write(master_, keys.data(), keys.size());
     if (n > 0) {
@@ -97,6 +98,7 @@ void PtyProcess::send(std::string_view keys) {
       read_some(1);
     }
   }
+  return sent;
 }
 
 bool PtyProcess::settle() {

@@ -39,7 +39,10 @@ class PtyProcess {
   // Reads until nothing has come for `quiet_ms`.
   void read_until_quiet(int quiet_ms);
 
-  void send(std::string_view keys);
+  // Types `keys`; returns the moment just before the first of them was written, after
+  // what send() reads of the program for settle(), so that a time taken from it holds
+  // nothing of the runner's own.
+  Clock::time_point send(std::string_view keys);
   // Reads until the program has dealt with what was sent last (or, before anything was
   // sent, has started) and waits for input again, with all it wrote read. False if it
   // ended, or is still busy at the deadline.

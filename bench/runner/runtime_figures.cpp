@@ -71,9 +71,7 @@ void runtime_figures(const Setup& s) {
       expect(start, 255, b->program + " starting on a pipe");
       if (!start.ran_on) fail(b->program + " ended before its input did");
       b->pipe_start.add(start.held_us);
-      const SessionTimes terminal = time_session({b->program}, b->session, script, true);
-      b->terminal_start.add(terminal.start_up_us);
-      b->terminal_start.add_peak(terminal.peak_kib);
+      b->terminal_start.add(time_start_up({b->program}, b->session));
     }
   }
   for (Build* b : {&linked, &loaded}) {
@@ -83,6 +81,7 @@ void runtime_figures(const Setup& s) {
              b->program + " on the scripted game");
       b->game.add_peak(memory.kib());
     }
+    b->terminal_start.add_peak(session_peak_kib(s, b->program, b->session, script));
   }
 
   const std::string shared_build = "the same with the shared C++ runtime";

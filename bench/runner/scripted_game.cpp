@@ -22,8 +22,8 @@ std::vector<std::string> lines_of(const std::string& input) {
 }
 
 TerminalScript scripted_terminal_game(const Setup& s) {
-  // The score is drawn behind the text before it, but curses may well send the text
-  // and the score apart: only the score is looked for. The finished game waits,
+  // The score is drawn behind the text before it, but the painter may well send the
+  // text and the score apart: only the score is looked for. The finished game waits,
   // inactive, for a key to close it, and then ends with status 0.
   return {lines_of(scripted_game(s)), kOpeningPrompt, "476", "\r", 0};
 }

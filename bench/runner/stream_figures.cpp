@@ -213,10 +213,13 @@ void stream_figures(const Setup& s) {
   const Workload refused = refused_stakes(10'000'000);
   const std::string refused_output = checked_output(s, refused);
   const std::vector<Samples> r = measure_output(s, refused, refused_output);
+  // Against the plain C game, which reads and writes the same pipes in the same steps:
+  // `cat` writes its 170 MB at once, and its time swings threefold with the core that the
+  // pipe's reader runs on.
   report("10 MB of refused stakes (\"99999 junk\" lines, " + megabytes(refused_output.size()) +
              " out) on pipes: wall time",
-         r[kGame].time(), "`cat` of the same output", r[kCat].time(), ratio_at_most(1.5));
-  report("The same input", r[kGame].time(), "the plain C game", r[kPlain].time(), no_goal());
+         r[kGame].time(), "the plain C game", r[kPlain].time(), ratio_at_most(1.1));
+  report("The same input", r[kGame].time(), "`cat` of the same output", r[kCat].time(), no_goal());
 
   report("Peak memory on pipes: the scripted game", g[kGame].memory(), "`cat` of its output",
          g[kCat].memory(), ratio_at_most(1.2));

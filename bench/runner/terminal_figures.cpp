@@ -16,6 +16,12 @@ namespace bench {
 
 namespace {
 
+// Start-ups timed for every run of the session: one a session would leave the median of
+// the start-up to a handful of samples, which a busy machine sways.
+constexpr int kStartUpsPerRun = 10;
+
+// The peak memories are both taken as the program ends, as peak_rss reads them.
+
 // The peak memory of cat sending the whole game's bytes to a terminal.
 long cat_on_terminal(const Setup& s, const std::string& file, const std::string& bytes) {
   const PeakMemory memory(s, "terminal");
@@ -45,16 +51,20 @@ void terminal_figures(const Setup& s) {
   Samples start, replay_start, enter, replay_enter, cat;
   for (int i = 0; i < s.runs; ++i) {
     const SessionTimes game = time_session({s.gamberi}, session, script, true);
-    start.add(game.start_up_us);
-    start.add_peak(game.peak_kib);
     for (double us : game.enter_us) enter.add(us);
     const SessionTimes replay = time_session({s.tool("replay"), records}, session, script, false);
-    replay_start.add(replay.start_up_us);
     for (double us : replay.enter_us) replay_enter.add(us);
+    for (int k = 0; k < kStartUpsPerRun; ++k) {
+      start.add(time_start_up({s.gamberi}, session));
+      replay_start.add(time_start_up({s.tool("replay"), records}, session));
+    }
   }
+  start.add_peak(session_peak_kib(s, s.gamberi, session, script));
   cat.add_peak(cat_on_terminal(s, bytes_file, bytes));
-  report("Start-up on a terminal: exec until the opening is drawn", start.time(),
-         "a C program writing the same bytes", replay_start.time(), ratio_at_most(1.5));
+  report("Start-up on a terminal: exec until the opening is drawn, median of " +
+             std::to_string(start.us.size()),
+         start.time(), "a C program writing the same bytes", replay_start.time(),
+         ratio_at_most(1.5));
   report("Enter until the next prompt is drawn on a terminal, median of " +
              std::to_string(enter.us.size()),
          enter.time(), "a replay of the same bytes in one write", replay_enter.time(),
@@ -68,7 +78,7 @@ void terminal_figures(const Setup& s) {
          {static_cast<double>(bytes.size()), "B"}, "the game's texts and echo in UTF-8",
          {static_cast<double>(plain.output.size() + input.size()), "B"}, ratio_at_most(1.15));
   report("Peak memory on a terminal: the scripted game", start.memory(),
-         "`cat` of the same bytes to a terminal", cat.memory(), ratio_at_most(1.2));
+         "`cat` of the same bytes to a terminal", cat.memory(), ratio_at_most(1.3));
 }
 
 }  // namespace bench

@@ -1,8 +1,11 @@
 #include "terminal_session.hpp"
 
+#include <algorithm>
+
 #include "common.hpp"
-#include "process_facts.hpp"
+#include "peak_memory.hpp"
 #include "pty.hpp"
+#include "setup.hpp"
 
 namespace bench {
 namespace {
@@ -21,6 +24,17 @@ void expect_next(PtyProcess& p, std::string_view expected, const std::string& wh
   const std::string difference =
       first_difference(std::string_view(p.seen()).substr(from), expected);
   if (!difference.empty()) fail(what + " is not what was recorded: " + difference);
+}
+
+// Closes the finished game as the script says and checks that it ends as recorded.
+void close_as_recorded(PtyProcess& p, const TerminalSession& session,
+                       const TerminalScript& script) {
+  const std::size_t from = p.seen().size();
+  p.send(script.closing_key);
+  const Exit exit = p.finish();
+  const std::string difference = first_difference(since(p, from), session.closing);
+  if (!difference.empty()) fail("the closing is not what was recorded: " + difference);
+  if (exit.status != script.status) fail("the game on the terminal ended with " + describe(exit));
 }
 
 }  // namespace
@@ -80,7 +94,6 @@ SessionTimes time_session(const std::vector<std::string>& argv, const TerminalSe
   PtyProcess p(argv);
   SessionTimes times;
   expect_next(p, session.opening, "the opening");
-  times.start_up_us = micros(Clock::now() - p.started());
 
   for (const TerminalStep& step : session.steps) {
     if (typed && !step.typed.empty()) {
@@ -89,26 +102,51 @@ SessionTimes time_session(const std::vector<std::string>& argv, const TerminalSe
       expect_next(p, step.echo, "the echo of \"" + step.typed + "\"");
     }
     p.wait_until_waiting();
-    const Clock::time_point enter = Clock::now();
-    p.send("\r");
+    const Clock::time_point enter = p.send("\r");
     expect_next(p, step.answer, "the answer to \"" + step.typed + "\"");
     times.enter_us.push_back(micros(Clock::now() - enter));
   }
 
   p.wait_until_waiting();
-  // The whole game has been played: what it took at its peak it has taken by now.
-  times.peak_kib = process_facts::memory_kib(p.pid(), "VmHWM");
-  const std::size_t from = p.seen().size();
-  p.send(script.closing_key);
-  const Exit exit = p.finish();
   if (typed) {
-    const std::string difference = first_difference(since(p, from), session.closing);
-    if (!difference.empty()) fail("the closing is not what was recorded: " + difference);
-    if (exit.status != script.status) fail("the game on the terminal ended with " + describe(exit));
-  } else if (exit.status != 0) {
-    fail(argv[0] + " ended with " + describe(exit));
+    close_as_recorded(p, session, script);
+  } else {
+    p.send(script.closing_key);
+    const Exit exit = p.finish();
+    if (exit.status != 0) fail(argv[0] + " ended with " + describe(exit));
   }
   return times;
+}
+
+double time_start_up(const std::vector<std::string>& argv, const TerminalSession& session) {
+  PtyProcess p(argv);
+  expect_next(p, session.opening, "the opening");
+  return micros(Clock::now() - p.started());
+}
+
+void play_session(PtyProcess& p, const TerminalSession& session, const TerminalScript& script) {
+  expect_next(p, session.opening, "the opening");
+  for (const TerminalStep& step : session.steps) {
+    if (!step.typed.empty()) {
+      p.send(step.typed);
+      expect_next(p, step.echo, "the echo of \"" + step.typed + "\"");
+    }
+    p.send("\r");
+    expect_next(p, step.answer, "the answer to \"" + step.typed + "\"");
+  }
+  close_as_recorded(p, session, script);
+}
+
+long session_peak_kib(const Setup& s, const std::string& program, const TerminalSession& session,
+                      const TerminalScript& script) {
+  const PeakMemory memory(s, "session");
+  long most = 0;
+  for (int i = 0; i < kMemoryRuns; ++i) {
+    PtyProcess p(memory.wrap({program}));
+    play_session(p, session, script);
+    most = std::max(most, memory.kib());
+  }
+  return most;
 }
 
 std::string replay_records(const TerminalSession& session) {

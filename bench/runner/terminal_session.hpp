@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "process.hpp"
+#include "pty.hpp"
 
 namespace bench {
+
+struct Setup;
 
 struct TerminalStep {
   std::string typed;   // a line of the script, typed without its Enter
@@ -41,9 +44,7 @@ struct TerminalScript {
 TerminalSession record_session(const std::vector<std::string>& argv, const TerminalScript& script);
 
 struct SessionTimes {
-  double start_up_us = 0;        // from the start until the opening had all come
   std::vector<double> enter_us;  // from each Enter until its answer had all come
-  long peak_kib = 0;             // the peak memory once the game was over
 };
 
 // Plays the recorded session again on `argv`, checking every byte: the program types
@@ -52,6 +53,20 @@ struct SessionTimes {
 // or the closing.
 SessionTimes time_session(const std::vector<std::string>& argv, const TerminalSession& session,
                           const TerminalScript& script, bool typed);
+
+// Starts `argv` on a terminal and times it from its start until the recorded opening has
+// all come, checking every byte; the program is killed then.
+double time_start_up(const std::vector<std::string>& argv, const TerminalSession& session);
+
+// Plays the recorded session again on `p`, checking every byte and the ending, with no
+// wait but for the bytes: each line is typed once all that the one before drew has
+// come, as the game then waits for it.
+void play_session(PtyProcess& p, const TerminalSession& session, const TerminalScript& script);
+
+// The peak memory of `program` playing the recorded session on a terminal, the most of
+// a few runs, as it ends (peak_memory.hpp).
+long session_peak_kib(const Setup& s, const std::string& program, const TerminalSession& session,
+                      const TerminalScript& script);
 
 // The file that the replay program reads: the opening, then the answers, each as its
 // length in decimal, a line end and its bytes.

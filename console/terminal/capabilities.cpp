@@ -1,18 +1,49 @@
 #include "capabilities.hpp"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
-#include "curses.hpp"
-#include "drawing_strings.hpp"
-// term.h defines a macro for every capability: only the names used here may follow it.
+#include "fixed_sequences.hpp"
+// The terminal database library: <curses.h> for use_env()'s declaration alone, which is
+// the library's too. term.h defines a macro for every standard capability, which reads
+// the loaded description's table at the capability's own place, with no search by name
+// (as tigetstr() makes, and the first of which builds the library's tables of names):
+// those macros are how this file reads them, and only the names used here may follow.
+#define NCURSES_NOMACROS
+#include <curses.h>
 #include <term.h>
 
 namespace console::terminal {
 namespace {
 
 bool absent(const char* value) { return value == nullptr || value == reinterpret_cast<char*>(-1); }
+
+// A standard string capability as the back end takes it, without padding; empty when the
+// description has none.
+std::string text(const char* value) {
+  return absent(value) ? std::string() : without_padding(value);
+}
+
+// A standard flag, which a description may also have cancelled (a negative value).
+bool flag(signed char value) { return value > 0; }
+
+// An extended flag by its name, looked for among the names that the description
+// defines for itself (few), rather than through the library's tables of every name.
+bool extended_flag(std::string_view name) {
+  if (cur_term == nullptr) return false;
+  const TERMTYPE& t = cur_term->type;
+  const int standard = t.num_Booleans - t.ext_Booleans;
+  for (int i = 0; i < t.ext_Booleans; ++i) {
+    if (name == t.ext_Names[i]) return flag(static_cast<signed char>(t.Booleans[standard + i]));
+  }
+  return false;
+}
 
 // The capabilities whose parameters the terminfo language lets be text.
 constexpr std::string_view kTakeText[] = {"pfkey", "pfloc", "pfx", "pfxl", "pln", "dial", "qdial"};
@@ -78,101 +109,210 @@ void each_string(bool extended, Visit visit) {
   }
 }
 
+// `smcup` less the title pushes in it (CSI 22 ; ... t).
+std::string without_title_push(std::string smcup) {
+  const std::string_view push = fixed_sequences::kTitlePushInSmcup;
+  for (std::size_t at = smcup.find(push); at != std::string::npos; at = smcup.find(push, at)) {
+    const std::size_t end = smcup.find_first_not_of("0123456789;", at + push.size());
+    if (end == std::string::npos || smcup[end] != 't') {
+      at += push.size();
+      continue;
+    }
+    smcup.erase(at, end + 1 - at);
+  }
+  return smcup;
+}
+
+// What the session sends to take the terminal over and give it back.
+SessionStrings session_strings() {
+  SessionStrings s{.smcup = text(enter_ca_mode),
+                   .rmcup = text(exit_ca_mode),
+                   .smcup_again = without_title_push(text(enter_ca_mode)),
+                   .rmkx = text(keypad_local),
+                   .attributes_off = text(exit_attribute_mode),
+                   .rmir = text(exit_insert_mode)};
+  if (s.attributes_off.empty()) {
+    s.attributes_off =
+        text(exit_alt_charset_mode) + text(exit_standout_mode) + text(exit_underline_mode);
+  }
+  const std::string smam = text(enter_am_mode);
+  const std::string rmam = text(exit_am_mode);
+  if (!smam.empty() && !rmam.empty()) s.margin_wrap = flag(auto_right_margin) ? smam : rmam;
+  return s;
+}
+
+// What setupterm() says when it refuses a description, as a cause: 1 for one it found
+// and refuses all the same, which it leaves loaded to look at; 0 for one it did not find,
+// or found too generic to hold anything; -1 for no database.
+SetupFailure refusal(const std::string& term, int error) {
+  using Cause = SetupFailure::Cause;
+  switch (error) {
+    case -1:
+      return {.cause = Cause::no_database};
+    case 1:
+      return {.cause = cur_term != nullptr && flag(hard_copy) ? Cause::hardcopy : Cause::generic,
+              .term = term};
+    default:
+      return {.cause = Cause::no_description, .term = term};
+  }
+}
+
 }  // namespace
+
+LoadedDescription::LoadedDescription(const std::string& term, int fd) {
+  use_env(FALSE);
+  ok_ = setupterm(term.c_str(), fd, &error_) == OK;
+}
+
+LoadedDescription::~LoadedDescription() {
+  if (cur_term != nullptr) del_curterm(cur_term);
+}
+
+std::string without_padding(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      const std::size_t end = text.find('>', i);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string expand(const std::string& format, int first, int second) {
+  if (format.empty()) return {};
+  const char* text = tiparm(format.c_str(), first, second);
+  return text == nullptr ? std::string() : without_padding(text);
+}
+
+std::variant<Description, SetupFailure> load_description(const std::string& term, int fd) {
+  const LoadedDescription loaded(term, fd);
+  if (!loaded.ok()) {
+    // The library reads the description from a file of the database, and reports a file
+    // it could not open as a description that is not there: whether a descriptor was
+    // left to open it with is found out after.
+    const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (spare < 0) return SetupFailure::from_errno(errno, "read the terminal description");
+    ::close(spare);
+    return refusal(term, loaded.error());
+  }
+  using Cause = SetupFailure::Cause;
+  if (!can_place_cursor()) return SetupFailure{.cause = Cause::no_cursor_addressing, .term = term};
+  if (const std::optional<std::string> name = misleading_capability()) {
+    return SetupFailure{.cause = Cause::text_parameters, .term = term, .what = *name};
+  }
+  SessionStrings session = session_strings();
+  const bool smcup_pushes_title = session.smcup_again != session.smcup;
+  return Description{.drawing = drawing_strings(),
+                     .session = std::move(session),
+                     .key_strings = key_strings(),
+                     .shows_title = has_title(),
+                     .alternate_screen = has_alternate_screen(),
+                     .speaks_ecma48 = speaks_ecma48(),
+                     .smcup_pushes_title = smcup_pushes_title,
+                     .rows = std::max<int>(lines, 0),
+                     .cols = std::max<int>(columns, 0)};
+}
 
 std::string capability(const char* name) {
   const char* value = tigetstr(name);
   return absent(value) ? std::string() : without_padding(value);
 }
 
-bool can_place_cursor() { return !capability("cup").empty(); }
-
-std::string why_curses_refused(const std::string& term, int fd) {
-  int error = 0;
-  if (setupterm(term.c_str(), fd, &error) != OK) {
-    return "TERM=" + term + " names no terminal description that can be loaded";
-  }
-  const bool places_cursor = can_place_cursor();
-  del_curterm(cur_term);
-  return places_cursor ? "curses cannot start on TERM=" + term
-                       : "TERM=" + term + " cannot place the cursor";
-}
+bool can_place_cursor() { return cur_term != nullptr && !absent(cursor_address); }
 
 std::optional<std::string> misleading_capability() {
   std::optional<std::string> found;
-  // Only standard capabilities are ever evaluated by curses or by us; extended ones
-  // such as tmux's Ms (the selection) take text by their own definition.
+  // Only standard capabilities are ever evaluated; extended ones such as tmux's Ms (the
+  // selection) take text by their own definition.
+  // Most strings take no parameter at all, which one look for a '%' finds.
   each_string(false, [&](const char* name, const char* value) {
-    if (!found && !takes_text(name) && reads_text(value)) found = name;
+    if (!found && std::strchr(value, '%') != nullptr && reads_text(value) && !takes_text(name)) {
+      found = name;
+    }
   });
   return found;
 }
 
 bool has_title() {
-  if (tigetflag("XT") > 0) return true;
-  if (capability("tsl").starts_with("\x1b]")) return true;
+  if (extended_flag("XT")) return true;
+  if (text(to_status_line).starts_with("\x1b]")) return true;
   const char* name = termname();
   return name != nullptr &&
          (std::strncmp(name, "tmux", 4) == 0 || std::strncmp(name, "screen", 6) == 0);
 }
 
 bool has_alternate_screen() {
-  const std::string smcup = capability("smcup");
-  for (std::string_view mode : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"}) {
+  const std::string smcup = text(enter_ca_mode);
+  for (std::string_view mode : fixed_sequences::kAlternateScreens) {
     if (smcup.find(mode) != std::string::npos) return true;
   }
   return false;
 }
 
 bool speaks_ecma48() {
-  const std::string cup = capability("cup");
+  const std::string cup = text(cursor_address);
   return cup.starts_with("\x1b[") || cup.starts_with("\x9b");
 }
 
-std::string whole_screen_margins() {
-  const std::string csr = capability("csr");
-  return csr.starts_with("\x1b[") && csr.ends_with("r") ? "\x1b[r" : "";
+std::string whole_screen_margins(std::string_view csr) {
+  return csr.starts_with("\x1b[") && csr.ends_with("r")
+             ? std::string(fixed_sequences::kWholeMargins)
+             : std::string();
 }
 
 DrawingStrings drawing_strings() {
-  DrawingStrings s;
-  using Field = std::string DrawingStrings::*;
-  static constexpr std::pair<Field, const char*> kAsTheyStand[] = {
-      {&DrawingStrings::clear, "clear"}, {&DrawingStrings::el, "el"},
-      {&DrawingStrings::ed, "ed"},       {&DrawingStrings::cr, "cr"},
-      {&DrawingStrings::cud1, "cud1"},   {&DrawingStrings::cuu1, "cuu1"},
-      {&DrawingStrings::cub1, "cub1"},   {&DrawingStrings::home, "home"},
-      {&DrawingStrings::cup, "cup"},     {&DrawingStrings::hpa, "hpa"},
-      {&DrawingStrings::vpa, "vpa"},     {&DrawingStrings::cuf, "cuf"},
-      {&DrawingStrings::ind, "ind"},     {&DrawingStrings::indn, "indn"},
-      {&DrawingStrings::csr, "csr"},     {&DrawingStrings::civis, "civis"},
-      {&DrawingStrings::cnorm, "cnorm"}, {&DrawingStrings::rmam, "rmam"},
-      {&DrawingStrings::smam, "smam"},   {&DrawingStrings::ich1, "ich1"},
-  };
-  for (const auto& [field, name] : kAsTheyStand) s.*field = capability(name);
-  // Tabs as curses takes them: stops that a program can set, here every 8 columns, and
-  // no tab that ends standout.
-  if (tigetnum("it") == 8 && !capability("tbc").empty() && !capability("hts").empty() &&
-      tigetflag("xt") <= 0) {
-    s.ht = capability("ht");
+  DrawingStrings s{.clear = text(clear_screen),
+                   .el = text(clr_eol),
+                   .ed = text(clr_eos),
+                   .cr = text(carriage_return),
+                   .cud1 = text(cursor_down),
+                   .cuu1 = text(cursor_up),
+                   .cub1 = text(cursor_left),
+                   .home = text(cursor_home),
+                   .cup = text(cursor_address),
+                   .hpa = text(column_address),
+                   .vpa = text(row_address),
+                   .cuf = text(parm_right_cursor),
+                   .ind = text(scroll_forward),
+                   .indn = text(parm_index),
+                   .csr = text(change_scroll_region),
+                   .civis = text(cursor_invisible),
+                   .cnorm = text(cursor_normal),
+                   .rmam = text(exit_am_mode),
+                   .smam = text(enter_am_mode),
+                   .ich1 = text(insert_character),
+                   .am = flag(auto_right_margin),
+                   .xenl = flag(eat_newline_glitch)};
+  // Tabs only where the stops can be trusted: stops that a program can set, here every
+  // 8 columns, and no tab that ends standout.
+  if (init_tabs == 8 && !absent(clear_all_tabs) && !absent(set_tab) &&
+      !flag(dest_tabs_magic_smso)) {
+    s.ht = text(tab);
   }
   // Attributes that take a cell of their own (xmc) would move the hint: it goes plain.
-  if (tigetnum("xmc") < 1) {
-    s.rev = capability("rev");
-    if (s.rev.empty()) s.rev = capability("smso");
-    s.sgr0 = capability("sgr0");
-    if (s.sgr0.empty()) s.sgr0 = capability("rmso");
+  if (magic_cookie_glitch < 1) {
+    s.rev = text(enter_reverse_mode);
+    if (s.rev.empty()) s.rev = text(enter_standout_mode);
+    s.sgr0 = text(exit_attribute_mode);
+    if (s.sgr0.empty()) s.sgr0 = text(exit_standout_mode);
     if (s.sgr0.empty()) s.rev.clear();
   }
-  s.bel = capability("bel");
-  if (s.bel.empty()) s.bel = capability("flash");
-  s.am = tigetflag("am") > 0;
-  s.xenl = tigetflag("xenl") > 0;
+  s.bel = text(bell);
+  if (s.bel.empty()) s.bel = text(flash_screen);
   return s;
 }
 
 std::vector<std::string> key_strings() {
   std::vector<std::string> out;
+  // Room for them all at once: a description has some hundreds of strings, keys among
+  // them; what is not filled is never touched.
+  if (cur_term != nullptr) out.reserve(static_cast<std::size_t>(cur_term->type.num_Strings));
   each_string(true, [&](const char* name, const char* value) {
     if (name[0] == 'k' && std::strcmp(name, "kmous") != 0) out.emplace_back(value);
   });

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "drawing_strings.hpp"
+#include "capabilities.hpp"
 
 namespace console::terminal {
 
@@ -38,16 +38,32 @@ class CursorMoves {
   void move(std::string& out, std::optional<Cell> from, Cell to, const ShownCells& shown) const;
 
  private:
-  // A way there, the bytes it takes.
-  struct Way {
-    std::string bytes;
-    bool found = false;
+  // What a way begins with: a carriage return or not, then rows moved, a string for one
+  // row `steps` times or an address.
+  struct Start {
+    bool cr = false;
+    const std::string* step = nullptr;
+    int steps = 0;
+    std::string address = {};
   };
-  void consider(Way& best, std::string bytes) const;
-  void consider(Way& best, const std::string& prefix, const std::string& expanded) const;
-  void along_row(Way& best, const std::string& prefix, int row, int from, int to,
+  // A way there: its start, then what moves along the row, or a move of its own. Ways
+  // are weighed by their size and only the shortest is put together, once.
+  struct Way {
+    enum class Along { none, reprint, tabs, text, left };
+    Start start = {};
+    Along along = Along::none;
+    int row = 0, from = 0, to = 0;  // the cells printed again: [from, to) of `row`
+    int count = 0;                  // tabs, or columns left
+    std::string text = {};          // an address or a count of columns, worked out
+    bool whole = false;             // `text` is the whole way, with no start
+    std::size_t size = 0;
+  };
+  std::size_t size_of(const Start& start) const;
+  void consider(std::optional<Way>& best, Way way) const;
+  void along_row(std::optional<Way>& best, const Start& start, int row, int from, int to,
                  const ShownCells& shown, bool parameterized) const;
-  std::string rows(int from, int to, bool parameterized) const;
+  std::optional<Start> rows(int from, int to, bool parameterized) const;
+  void append(std::string& out, const Way& way, const ShownCells& shown) const;
 
   const DrawingStrings& s_;
 };

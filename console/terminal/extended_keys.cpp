@@ -92,7 +92,7 @@ std::vector<Key> key(char32_t code, char32_t shifted, Modifiers mods) {
   }
   std::vector<Key> out;
   // Alt and Meta come as an Escape before the key, as in the plain encoding.
-  if (mods.alt) out.push_back(Key{Key::Kind::escape, 0});
+  if (mods.alt) out.push_back(Escape{});
   if (auto k = typed(c)) out.push_back(*k);
   return out;
 }
@@ -115,7 +115,7 @@ std::vector<Key> extended_key(std::u32string_view parameters, char32_t final) {
     std::vector<Key> out;
     for (char32_t c : f[2]) {
       if (c == kAbsent) continue;
-      if (auto k = typed(c); k && k->kind == Key::Kind::text) out.push_back(*k);
+      if (auto k = typed(c); k && is_character(*k)) out.push_back(*k);
     }
     return out;
   }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/utf8.hpp"
@@ -34,7 +37,7 @@ class Decoder {
   // Typed text comes as UTF-8 when `utf8`; otherwise only ASCII is text. `key_strings`
   // are the description's key strings (capabilities.hpp); those of one byte or more
   // than 64, and those that begin with a character that types or edits, are not taken.
-  Decoder(bool utf8, const std::vector<std::string>& key_strings);
+  Decoder(bool utf8, std::vector<std::string> key_strings);
 
   // The keys that `byte` completes go to `out`.
   void feed(unsigned char byte, std::vector<Key>& out);
@@ -70,7 +73,7 @@ class Decoder {
     bool whole = false;
     bool longer = false;
   };
-  Match match() const;
+  Match match();
   void unit(char32_t u, std::vector<Key>& out);
   void begin(char32_t u, std::vector<Key>& out);
   Step step(char32_t u);
@@ -83,7 +86,26 @@ class Decoder {
   std::vector<Key> key_string_meaning() const;
 
   bool utf8_;
-  std::vector<std::u32string> key_strings_;  // sorted
+  // The key strings as match() takes them: their units end to end in one string (a
+  // description has a hundred or two, which one allocation holds, where a string each
+  // would take as many), and each as where it stands there, sorted by their units.
+  struct KeyString {
+    std::uint32_t at;
+    std::uint32_t size;
+  };
+  struct KeyTable {
+    std::u32string units;
+    std::vector<KeyString> sorted;
+    std::u32string_view of(KeyString k) const {
+      return std::u32string_view(units).substr(k.at, k.size);
+    }
+  };
+  // Made from key_strings_ when a sequence first needs it: most games never see one, and
+  // making it is most of what making a decoder costs.
+  const KeyTable& key_table();
+
+  std::vector<std::string> key_strings_;  // as given, until the table is made
+  std::optional<KeyTable> key_table_;
   utf8::Decoder text_;
   State state_ = State::ground;
   std::u32string sequence_;  // its first kMaxKept units

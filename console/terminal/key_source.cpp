@@ -27,14 +27,15 @@ bool hung_up(int fd) {
 
 }  // namespace
 
-KeySource::KeySource(int in_fd, const WakePipe& wake, terminal_keys::Decoder decoder)
+KeySource::KeySource(int in_fd, int read_fd, const WakePipe& wake, terminal_keys::Decoder decoder)
     : in_fd_(in_fd),
-      own_fd_(reopened_terminal(in_fd, O_RDONLY | O_NONBLOCK)),
+      own_fd_(read_fd >= 0 ? read_fd : reopened_terminal(in_fd, O_RDONLY | O_NONBLOCK)),
+      opened_here_(read_fd < 0 && own_fd_ >= 0),
       wake_(wake),
       decoder_(std::move(decoder)) {}
 
 KeySource::~KeySource() {
-  if (own_fd_ >= 0) ::close(own_fd_);
+  if (opened_here_) ::close(own_fd_);
 }
 
 Event KeySource::next() {

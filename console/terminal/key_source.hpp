@@ -14,7 +14,7 @@ namespace console::terminal {
 struct Event {
   enum class Kind {
     key,
-    resized,       // SIGWINCH: the terminal has a new size, curses does not know yet
+    resized,       // SIGWINCH: the terminal has a new size
     suspend,       // SIGTSTP
     continued,     // SIGCONT
     hang_up,       // the terminal has gone, or SIGHUP/SIGTERM came
@@ -30,7 +30,9 @@ struct Event {
 // is the one place that decides the terminal has gone, or that no key can come.
 class KeySource {
  public:
-  KeySource(int in_fd, const WakePipe& wake, terminal_keys::Decoder decoder);
+  // `read_fd`: the terminal behind `in_fd` already opened afresh, non-blocking, by whoever
+  // outlives this; -1: this opens it itself.
+  KeySource(int in_fd, int read_fd, const WakePipe& wake, terminal_keys::Decoder decoder);
   ~KeySource();
   KeySource(const KeySource&) = delete;
   KeySource& operator=(const KeySource&) = delete;
@@ -53,6 +55,8 @@ class KeySource {
   int in_fd_;
   // The terminal read without blocking, where it can be opened afresh; -1 otherwise.
   int own_fd_;
+  // own_fd_ was opened here, and is closed here.
+  bool opened_here_;
   const WakePipe& wake_;
   terminal_keys::Decoder decoder_;
   bool gone_ = false;

@@ -1,5 +1,5 @@
 // The terminal back end as a module that the program loads only when it drives a
-// terminal, so that a game in a pipe never loads curses.
+// terminal, so that a game in a pipe never loads the terminal database library.
 
 #include "console/backend_module.hpp"
 #include "terminal_backend.hpp"

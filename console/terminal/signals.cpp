@@ -105,7 +105,7 @@ void SignalHandlers::disarm_emergency() { g_armed = 0; }
 void SignalHandlers::bytes_reached_terminal(bool reached) { g_bytes_reached = reached ? 1 : 0; }
 bool SignalHandlers::bytes_known_to_have_reached() { return g_bytes_reached != 0; }
 
-void SignalHandlers::stop_as_suspended() const {
+void SignalHandlers::stop_as_suspended(Stopping whom) const {
   struct sigaction ours {};
   struct sigaction by_default {};
   by_default.sa_handler = SIG_DFL;
@@ -116,7 +116,13 @@ void SignalHandlers::stop_as_suspended() const {
   sigaddset(&tstp, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &tstp, &before);
   // Stops here until SIGCONT; in an orphaned process group the kernel drops it instead.
-  raise(SIGTSTP);
+  // Sent to the group, it reaches this process before kill() returns, since it is
+  // unblocked here.
+  if (whom == Stopping::job) {
+    kill(0, SIGTSTP);
+  } else {
+    raise(SIGTSTP);
+  }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
 }

@@ -67,8 +67,12 @@ class SignalHandlers {
   static void bytes_reached_terminal(bool reached);
   static bool bytes_known_to_have_reached();
 
-  // Stops the process as SIGTSTP does by default; returns once it is continued.
-  void stop_as_suspended() const;
+  // Who a suspension stops: the process alone, as a SIGTSTP sent to it does, or its
+  // whole process group, the job, as the terminal's suspend key does, so that a
+  // script waiting for the program stops with it and its shell sees the job stopped.
+  enum class Stopping { process, job };
+  // Stops as SIGTSTP does by default; returns once the process is continued.
+  void stop_as_suspended(Stopping whom) const;
 
  private:
   posix::CaughtSignals caught_;

@@ -1,10 +1,11 @@
-// The console on a full-screen terminal, taken over through curses and drawn from the
-// terminal description's own strings.
+// The console on a full-screen terminal, taken over and drawn from the terminal
+// description's own strings, read through the terminal database library.
 //
 // Terminal features relied on:
-// - a terminal description curses can load, with cursor addressing; the painter works
-//   out every move and every change of a cell from its strings (terminal_picture);
-// - UTF-8, for the cells' Windows-1252 characters (ù ò è £ among them);
+// - a terminal description with cursor addressing; the picture works out every move and
+//   every change of a cell from its strings (terminal_picture);
+// - UTF-8, for the cells' Windows-1252 characters (ù ò è £ among them), unless the
+//   locale's name says the terminal takes another encoding (ASCII then);
 // - the alternate screen (smcup/rmcup) where the description has one, so that the
 //   shell's screen comes back at exit;
 // - cursor visibility (civis/cnorm); the description's key strings, ECMA-48's escape
@@ -17,10 +18,13 @@
 //   give the earlier title back; only where the description says the terminal has a
 //   title (XT or an OSC tsl) or the terminal is screen-like (tmux, GNU screen);
 // - on terminals that speak ECMA-48, xterm's and kitty's ways to turn mouse reports,
-//   focus events and extended key reports off and back on (input_modes).
+//   focus events and extended key reports off and back on (fixed_sequences).
+//
+// Besides the line's keys, the terminal's own: Ctrl+Z suspends the program as job
+// control does (its Ctrl+D ends the input), Ctrl+L draws the terminal anew.
 //
 // The pieces: terminal_session (taking the terminal over and giving it back, also
-// around a suspension), signals, painter (the model onto the terminal), key_source
+// around a suspension), signals, terminal_picture (the model onto the terminal), key_source
 // (keys in), terminal_writer (bytes out), and this file, which makes them the device
 // of the full-screen console: its keys, its drawing and its inactive state.
 
@@ -29,12 +33,10 @@
 #include "capabilities.hpp"
 #include "console/full_screen_console.hpp"
 #include "console/title.hpp"
-#include "curses.hpp"
-#include "kept_lines.hpp"
+#include "fixed_sequences.hpp"
 #include "key_source.hpp"
-#include "painter.hpp"
+#include "terminal_picture.hpp"
 #include "terminal_session.hpp"
-#include "terminal_title.hpp"
 
 namespace console {
 namespace {
@@ -46,12 +48,17 @@ class TerminalBackend final : public FullScreenDevice {
  public:
   TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& path)
       : session_(std::move(session)),
-        painter_(session_->utf8(), terminal::drawing_strings()),
-        keys_(session_->in_fd(), session_->wake(),
-              terminal_keys::Decoder(session_->utf8(), terminal::key_strings())),
-        title_(title::sanitize(path)) {}
+        picture_(session_->utf8(), session_->description().drawing),
+        keys_(session_->in_fd(), session_->read_fd(), session_->wake(),
+              terminal_keys::Decoder(session_->utf8(), session_->take_key_strings())),
+        title_(title::sanitize(path)) {
+    if (session_->held()) picture_.taken();
+  }
 
-  void fit_view(Screen& screen) override { screen.set_view_size(LINES, COLS); }
+  void fit_view(Screen& screen) override {
+    const terminal::TerminalSession::Size size = session_->size();
+    screen.set_view_size(size.rows, size.cols);
+  }
 
   // A terminal that has gone away, or a hang-up, ends the game at its next text.
   void check_present() override {
@@ -66,7 +73,8 @@ class TerminalBackend final : public FullScreenDevice {
       const Event event = next_key(screen);
       switch (event.kind) {
         case Event::Kind::key:
-          if (const auto edit = terminal_keys::editor_code(event.key)) return *edit;
+          // Escape edits nothing: it only closes the inactive console.
+          if (const Edit* edit = std::get_if<Edit>(&event.key)) return *edit;
           break;
         case Event::Kind::input_failed:
           // As end of input: no key can ever come.
@@ -104,11 +112,12 @@ class TerminalBackend final : public FullScreenDevice {
   void give_back(Ending how, bool closed, Screen& screen) override {
     // Without an alternate screen the game's stays where the shell goes on: the hint,
     // which no longer holds, goes first.
-    if (closed && !session_->has_alternate_screen()) take_hint_away(screen);
+    const bool alternate_screen = session_->description().alternate_screen;
+    if (closed && !alternate_screen) take_hint_away(screen);
     // After a normal end the end screen stays in the shell's scroll-back, where the
     // alternate screen would take it away.
-    const bool keep = how == Ending::finished && closed && session_->has_alternate_screen();
-    session_->restore(keep ? terminal::kept_lines(screen, session_->utf8()) : std::string());
+    const bool keep = how == Ending::finished && closed && alternate_screen;
+    session_->restore(keep ? picture_.kept_lines(screen) : std::string());
   }
 
  private:
@@ -130,33 +139,53 @@ class TerminalBackend final : public FullScreenDevice {
       const Event event = keys_.next();
       switch (event.kind) {
         case Event::Kind::suspend:
-          session_->suspend();
+          session_->suspend(terminal::SignalHandlers::Stopping::process);
           break;
         case Event::Kind::continued:
           session_->continued();
           break;
         case Event::Kind::resized:
           break;
+        case Event::Kind::key:
+          // The terminal's own keys: Ctrl+Z stops the job as the terminal's suspend key
+          // does; Ctrl+L makes every change of the session hold again and draws everything
+          // anew, as after a stop from outside, whatever was sent to the terminal
+          // meanwhile.
+          if (std::holds_alternative<terminal_keys::Suspend>(event.key)) {
+            session_->suspend(terminal::SignalHandlers::Stopping::job);
+            break;
+          }
+          if (std::holds_alternative<terminal_keys::Redraw>(event.key)) {
+            session_->reassert();
+            break;
+          }
+          return event;
         default:
           return event;
       }
-      // Everything anew, at the size the terminal has now: after SIGWINCH, and after a
-      // stop, during which the terminal may have been resized or drawn over.
-      session_->fit_size();
-      screen.set_view_size(LINES, COLS);
-      painter_.touch_all();
-      if (event.kind != Event::Kind::resized) title_sent_ = false;
+      // Everything anew, at the size the terminal has now: after SIGWINCH, after a stop,
+      // during which the terminal may have been resized or drawn over, and for Ctrl+L.
+      session_->update_size();
+      fit_view(screen);
+      if (event.kind == Event::Kind::resized) {
+        picture_.forget();
+      } else {
+        // Taken again (or its changes made to hold again), the cursor hidden with them.
+        picture_.taken();
+        title_sent_ = false;
+      }
     }
   }
 
   void draw(Screen& screen) {
     if (!session_->live()) return;
-    const std::string_view update = painter_.draw(screen, look_, LINES, COLS);
+    const terminal::TerminalSession::Size size = session_->size();
+    const std::string_view update = picture_.draw(screen, look_, size.rows, size.cols);
     if (!update.empty()) session_->send(update);
-    if (session_->shows_title() && !title_sent_) {
+    if (session_->description().shows_title && !title_sent_) {
       title_sent_ = true;
       session_->send(
-          terminal_title::set_sequence(look_.inactive ? title::inactive(title_) : title_));
+          terminal::fixed_sequences::set_title(look_.inactive ? title::inactive(title_) : title_));
     }
     // A break ends a wait for the terminal while the game runs, not once it is over.
     switch (session_->flush({.interrupt_ends = !look_.inactive})) {
@@ -174,10 +203,10 @@ class TerminalBackend final : public FullScreenDevice {
   }
 
   std::unique_ptr<terminal::TerminalSession> session_;
-  terminal::Painter painter_;
+  terminal::TerminalPicture picture_;
   terminal::KeySource keys_;
   std::string title_;
-  terminal::Painter::Look look_;
+  terminal::TerminalPicture::Look look_;
   // The title of the moment has been sent since the terminal was last taken.
   bool title_sent_ = false;
 };
@@ -185,9 +214,9 @@ class TerminalBackend final : public FullScreenDevice {
 }  // namespace
 
 Opened open_terminal_backend(int in_fd, int out_fd, const std::string& title) {
-  std::string why_not;
-  auto session = terminal::TerminalSession::open(in_fd, out_fd, why_not);
-  if (!session) return Opened::failed(why_not);
+  terminal::SetupFailure failure;
+  auto session = terminal::TerminalSession::open(in_fd, out_fd, failure);
+  if (!session) return Opened::failed(terminal::describe(failure));
   return {std::make_unique<FullScreenConsole>(
               std::make_unique<TerminalBackend>(std::move(session), title)),
           {}};

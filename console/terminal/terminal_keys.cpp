@@ -3,34 +3,31 @@
 #include "console/cp1252.hpp"
 
 namespace console::terminal_keys {
-namespace {
-
-Key make(Key::Kind kind, char32_t byte = 0) { return Key{kind, static_cast<unsigned char>(byte)}; }
-
-}  // namespace
-
 std::optional<Key> typed(char32_t c) {
   switch (c) {
     case 27:
-      return make(Key::Kind::escape);
+      return Escape{};
     case 13:
     case 10:
-      return make(Key::Kind::enter, c);
+      return Edit::end_line();
     case 8:
     case 127:
-      return make(Key::Kind::backspace, c);
-    case 26:
+      return Edit::erase();
     case 4:
-      return make(Key::Kind::end_of_input, c);
+      return Edit::end_input();
+    case 26:
+      return Suspend{};
+    case 12:
+      return Redraw{};
     case 3:
     case 28:
-      return make(Key::Kind::break_key, c);
+      return Edit::break_off();
     default:
       break;
   }
   if (c < 32) return std::nullopt;
   // The C1 controls have no byte in Windows-1252.
-  if (auto byte = cp1252::from_unicode(c)) return make(Key::Kind::text, *byte);
+  if (auto byte = cp1252::from_unicode(c)) return Edit::character(*byte);
   return std::nullopt;
 }
 
@@ -41,34 +38,18 @@ std::optional<char32_t> keypad_character(char32_t final) {
   return std::nullopt;
 }
 
-std::optional<Edit> editor_code(const Key& key) {
-  switch (key.kind) {
-    case Key::Kind::text:
-      return Edit::character(key.byte);
-    case Key::Kind::enter:
-      return Edit::end_line();
-    case Key::Kind::backspace:
-      return Edit::erase();
-    case Key::Kind::end_of_input:
-      return Edit::end_input();
-    case Key::Kind::break_key:
-      return Edit::break_off();
-    case Key::Kind::escape:
-      break;
-  }
-  return std::nullopt;
-}
-
 bool closes_inactive(const Key& key) {
-  switch (key.kind) {
-    case Key::Kind::enter:
-    case Key::Kind::escape:
-    case Key::Kind::break_key:
-    case Key::Kind::end_of_input:
+  if (std::holds_alternative<Escape>(key)) return true;
+  const Edit* edit = std::get_if<Edit>(&key);
+  if (edit == nullptr) return false;
+  switch (edit->kind) {
+    case Edit::Kind::end_line:
+    case Edit::Kind::break_off:
+    case Edit::Kind::end_input:
       return true;
-    case Key::Kind::text:
-      return key.byte == 'q' || key.byte == 'Q';
-    case Key::Kind::backspace:
+    case Edit::Kind::character:
+      return edit->byte == 'q' || edit->byte == 'Q';
+    case Edit::Kind::erase:
       break;
   }
   return false;

@@ -3,33 +3,48 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <variant>
 
+#include "console/inactive_hint.hpp"
 #include "console/line_editor.hpp"
 
 // What the terminal's keys mean to the console: the program's own key table, which no
-// terminal description can change, and what a key does to a line or to the inactive
-// console. key_decoder.hpp turns the terminal's bytes into these keys.
+// terminal description can change. A key is what it does to the line being typed, an
+// edit as the line editor takes it; or Escape, which edits nothing and closes the
+// inactive console; or one of the terminal's own keys, which a player of full-screen
+// programs in a terminal expects wherever they are: Ctrl+Z suspends the program as job
+// control does, Ctrl+L draws the terminal anew. key_decoder.hpp turns the terminal's
+// bytes into these keys.
 namespace console::terminal_keys {
 
-struct Key {
-  enum class Kind {
-    text,          // a character Windows-1252 has: `byte` is its code
-    enter,         // `byte`: 13 or 10 as typed
-    backspace,     // `byte`: 8 or 127 as typed
-    end_of_input,  // `byte`: Ctrl+Z (26) or Ctrl+D (4)
-    break_key,     // `byte`: Ctrl+C (3) or Ctrl+\ (28), which stands for Ctrl+Break
-    escape,        // an Escape that began no escape sequence
-  };
-  Kind kind = Kind::text;
-  unsigned char byte = 0;
-  friend bool operator==(const Key&, const Key&) = default;
+// The Escape key, when it began no escape sequence.
+struct Escape {
+  friend bool operator==(const Escape&, const Escape&) = default;
+};
+// Ctrl+Z: the program stops, the terminal given back, until the shell continues it.
+struct Suspend {
+  friend bool operator==(const Suspend&, const Suspend&) = default;
+};
+// Ctrl+L: the whole terminal drawn anew from the screen, whatever was drawn over it.
+struct Redraw {
+  friend bool operator==(const Redraw&, const Redraw&) = default;
 };
 
+using Key = std::variant<Edit, Escape, Suspend, Redraw>;
+
 // The key table: what a character means when it comes on its own, a control byte
-// whatever a terminal description binds to it. Nothing for the characters that mean
-// nothing to a line: Tab and the other controls, the C1 controls, and the characters
-// that Windows-1252 lacks, which a cell could not show.
+// whatever a terminal description binds to it: Enter (CR, LF), Backspace (BS, DEL),
+// the end of input (Ctrl+D), the break (Ctrl+C, Ctrl+\, which stands for
+// Ctrl+Break), Escape, Ctrl+Z, Ctrl+L, and the characters of Windows-1252. Nothing for the
+// characters that mean nothing to a line: Tab and the other controls, the C1 controls, and the
+// characters that Windows-1252 lacks, which a cell could not show.
 std::optional<Key> typed(char32_t c);
+
+// Whether the key types a character.
+inline bool is_character(const Key& key) {
+  const Edit* edit = std::get_if<Edit>(&key);
+  return edit != nullptr && edit->kind == Edit::Kind::character;
+}
 
 // What the numeric keypad sends in application mode (VT100, xterm, tmux, the Linux
 // console): SS3 and a final byte per key, whatever the keypad's label. Its keys type
@@ -61,11 +76,11 @@ constexpr std::array<KeypadKey, 18> kKeypadKeys = {{
 // The character of the keypad key whose SS3 sequence ends with `final`, if any.
 std::optional<char32_t> keypad_character(char32_t final);
 
-// What a key does to the line being typed, if anything.
-std::optional<Edit> editor_code(const Key& key);
-
-// Whether a key closes the console once the game is over: Enter, Escape, q, and every
-// key that ends the game (Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+D).
+// The keys that close the inactive console, beside the hint that names them
+// (console::kInactiveHint, the one text every back end shows), so that what the hint
+// says and what the keys do cannot part: Enter, Escape, q (or Q), and every key that
+// ends the game (Ctrl+C, Ctrl+\, Ctrl+D); not Ctrl+Z, which suspends the program there
+// too.
 bool closes_inactive(const Key& key);
 
 }  // namespace console::terminal_keys

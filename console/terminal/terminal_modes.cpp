@@ -5,15 +5,19 @@
 
 namespace console::terminal {
 
+bool same_terminal(int a, int b) {
+  struct stat sa {
+  }, sb{};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
 FoundModes modes_now(int in_fd, int out_fd) {
   FoundModes out;
   termios modes{};
   if (tcgetattr(in_fd, &modes) == 0) out.push_back({in_fd, modes});
-  struct stat in {
-  }, other{};
-  const bool same =
-      fstat(in_fd, &in) == 0 && fstat(out_fd, &other) == 0 && in.st_rdev == other.st_rdev;
-  if (!same && tcgetattr(out_fd, &modes) == 0) out.push_back({out_fd, modes});
+  if (!same_terminal(in_fd, out_fd) && tcgetattr(out_fd, &modes) == 0) {
+    out.push_back({out_fd, modes});
+  }
   return out;
 }
 

@@ -12,13 +12,16 @@ namespace console::terminal {
 
 using FoundModes = std::vector<EmergencyReset::Modes>;
 
+// Whether the two descriptors are the same terminal.
+bool same_terminal(int a, int b);
+
 // The modes of the terminals behind the two descriptors (one, where both are the same
 // terminal) as they are now.
 FoundModes modes_now(int in_fd, int out_fd);
 
 // What the game needs, made from the modes found: no line editing, echo, signals from
-// keys or flow control on input, and no processing of output, so that every byte curses
-// sends reaches the terminal as it is (no line feed turned into two bytes, no tab into
+// keys or flow control on input, and no processing of output, so that every byte the
+// back end sends reaches the terminal as it is (no line feed turned into two bytes, no tab into
 // blanks).
 termios program_modes(const termios& found);
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/cp1252.hpp"
+#include "console/utf8.hpp"
+
 namespace console::terminal {
 namespace {
 
@@ -12,12 +15,53 @@ constexpr int kJoin = 4;
 
 }  // namespace
 
-TerminalPicture::TerminalPicture(DrawingStrings strings, const Glyphs& glyphs,
-                                 std::string_view hint)
-    : strings_(std::move(strings)), moves_(strings_), glyphs_(glyphs), hint_(hint) {}
+TerminalPicture::TerminalPicture(bool utf8, DrawingStrings strings)
+    : strings_(std::move(strings)), moves_(strings_), glyphs_(make_glyphs(utf8)) {
+  // Room for a whole screen drawn anew, as the first update is, in one allocation.
+  bytes_.reserve(4096);
+}
 
-void TerminalPicture::draw(std::string& out, const Screen& model, Screen::Rows changed,
-                           const Frame& frame, int bells) {
+std::string_view TerminalPicture::draw(Screen& model, Look look, int lines, int cols) {
+  bytes_.clear();
+  const Screen::Rows changed = model.take_changed_rows();
+  paint(
+      bytes_, model, changed,
+      {.lines = lines, .cols = cols, .cursor_shown = look.cursor_shown, .inactive = look.inactive},
+      model.take_bells());
+  return bytes_;
+}
+
+// What each byte looks like in a cell. Nothing reaches the terminal as a control
+// character: those get a stand-in, as does all past ASCII on a terminal that takes
+// ASCII alone. Every character of the table is one column wide (none is wide or
+// combining), and so is the stand-in.
+TerminalPicture::Glyphs TerminalPicture::make_glyphs(bool utf8) {
+  const char32_t stand_in = utf8 ? U'\uFFFD' : U'?';
+  Glyphs glyphs;
+  for (int b = 0; b < 256; ++b) {
+    char32_t c = cp1252::glyph(static_cast<unsigned char>(b)).value_or(stand_in);
+    if (c >= 0x80 && !utf8) c = stand_in;
+    glyphs[b].size = static_cast<unsigned char>(utf8::encode(c, glyphs[b].bytes));
+  }
+  return glyphs;
+}
+
+std::string TerminalPicture::kept_lines(const Screen& model) const {
+  std::string out;
+  for (int r = 0; r <= model.cursor().row; ++r) {
+    std::string_view row = model.cells(r);
+    row = row.substr(0, row.find_last_not_of(' ') + 1);
+    for (char cell : row) {
+      const Glyph& g = glyphs_[static_cast<unsigned char>(cell)];
+      out.append(g.bytes, g.size);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+void TerminalPicture::paint(std::string& out, const Screen& model, Screen::Rows changed,
+                            const Frame& frame, int bells) {
   const Screen::Position origin = model.view_origin();
   if (frame.lines != lines_ || frame.cols != cols_) forget();
   const bool every_row = !known_ || origin != origin_;
@@ -94,7 +138,11 @@ void TerminalPicture::draw(std::string& out, const Screen& model, Screen::Rows c
 void TerminalPicture::forget() {
   known_ = false;
   cursor_.reset();
-  cursor_visible_.reset();
+}
+
+void TerminalPicture::taken() {
+  forget();
+  cursor_visible_ = false;
 }
 
 std::string_view TerminalPicture::wanted_row(const Screen& model, int row) const {
@@ -221,6 +269,242 @@ void TerminalPicture::draw_row(std::string& out, const Screen& model, int row,
     erase_rest(out, row, change.last_wanted + 1, change.last_shown);
   }
   shown_end_[row] = change.last_wanted;
+}
+
+// --- Cells, erases, the hint and the cursor -------------------------------------------
+
+void TerminalPicture::draw_hint_over(std::string& out, int row) {
+  const int cols = view_cols(cols_);
+  const std::string_view text = hint_.substr(0, static_cast<std::size_t>(cols));
+  move_to(out, {row, 0});
+  out += strings_.rev;
+  put(out, row, 0, text, {});
+  out += strings_.sgr0;
+  unknown_rows_.set(row);
+  hint_over_ = row;
+  const int after = static_cast<int>(text.size());
+  if (after < cols) erase_rest(out, row, after, cols - 1);
+}
+
+void TerminalPicture::draw_hint_below(std::string& out, bool wanted) {
+  const std::string_view text = hint_.substr(0, static_cast<std::size_t>(cols_));
+  const int row = Screen::kRows;
+  move_to(out, {row, 0});
+  if (wanted) {
+    put(out, row, 0, text, {});
+  } else {
+    erase_rest(out, row, 0, static_cast<int>(text.size()) - 1);
+  }
+  hint_below_ = wanted;
+}
+
+// Cells [from, until] of `row` blank: erased to the end of the row, or blanks printed
+// where the description cannot erase or blanks take fewer bytes.
+void TerminalPicture::erase_rest(std::string& out, int row, int from, int until) {
+  if (until < from) return;
+  const int blanks = until - from + 1;
+  // A blank or two where the cursor stands, or one blank (as a backspace's echo): fewer
+  // bytes than the erase, the move back after it counted.
+  const bool here = cursor_ == Cell{row, from};
+  const bool few = blanks < static_cast<int>(strings_.el.size()) && (here || blanks == 1);
+  if (!strings_.el.empty() && !few) {
+    move_to(out, {row, from});
+    out += strings_.el;
+    if (row < view_rows(lines_)) {
+      const int cols = view_cols(cols_);
+      for (int c = from; c <= until && c < cols; ++c) shown_[row][c] = ' ';
+    }
+  } else {
+    put(out, row, from, std::string(static_cast<std::size_t>(blanks), ' '), left_of(row, from));
+  }
+}
+
+// Whether (row, col) is the terminal's last cell and the description has no way to
+// write it without the terminal scrolling.
+bool TerminalPicture::stays(int row, int col) const {
+  return strings_.am && row == lines_ - 1 && col == cols_ - 1 &&
+         (strings_.rmam.empty() || strings_.smam.empty()) && (strings_.ich1.empty() || col == 0);
+}
+
+// The cell left of (row, col) as the terminal is to show it; a blank where there is
+// none.
+TerminalPicture::Left TerminalPicture::left_of(int row, int col) const {
+  if (col == 0) return {};
+  if (row == hint_over_) {
+    const auto c = static_cast<std::size_t>(col - 1);
+    const bool in_hint = c < hint_.size();
+    return {static_cast<unsigned char>(in_hint ? hint_[c] : ' '), in_hint};
+  }
+  if (row < view_rows(lines_) && col <= view_cols(cols_)) return {shown_[row][col - 1], false};
+  return {};
+}
+
+// Prints `cells` from (row, col) on. The terminal's last cell, which would scroll it
+// where the margin wraps, is put there as full-screen programs put it: with the wrap off, or pushed
+// into place by a blank put in before it; else it is left as it was, not known.
+void TerminalPicture::put(std::string& out, int row, int col, std::string_view cells, Left before) {
+  move_to(out, {row, col});
+  if (row < view_rows(lines_)) {
+    const int cols = view_cols(cols_);
+    for (std::size_t i = 0; i < cells.size() && col + static_cast<int>(i) < cols; ++i) {
+      shown_[row][col + static_cast<int>(i)] = static_cast<unsigned char>(cells[i]);
+    }
+  }
+  const int end = col + static_cast<int>(cells.size());
+  const bool corner = strings_.am && row == lines_ - 1 && end >= cols_;
+  const std::size_t plain = corner ? cells.size() - 1 : cells.size();
+  for (std::size_t i = 0; i < plain; ++i) {
+    const Glyph& g = glyphs_[static_cast<unsigned char>(cells[i])];
+    out.append(g.bytes, g.size);
+  }
+  if (corner) {
+    const Glyph& last = glyphs_[static_cast<unsigned char>(cells.back())];
+    // The cell left of the last, which the blank put in moves over, printed again as
+    // it is to look.
+    const bool reversed = plain == 0 && before.reversed;
+    const Glyph& left =
+        glyphs_[plain > 0 ? static_cast<unsigned char>(cells[plain - 1]) : before.cell];
+    const int last_col = end - 1;
+    if (!strings_.rmam.empty() && !strings_.smam.empty()) {
+      out += strings_.rmam;
+      out.append(last.bytes, last.size);
+      out += strings_.smam;
+      cursor_.reset();
+    } else if (!strings_.ich1.empty() && last_col > 0) {
+      cursor_ = Cell{row, last_col};
+      move_to(out, {row, last_col - 1});
+      out.append(last.bytes, last.size);
+      cursor_ = Cell{row, last_col};
+      move_to(out, {row, last_col - 1});
+      out += strings_.ich1;
+      if (reversed) out += strings_.rev;
+      out.append(left.bytes, left.size);
+      if (reversed) out += strings_.sgr0;
+      cursor_ = Cell{row, last_col};
+    } else {
+      cursor_ = Cell{row, last_col};
+      if (last_col < view_cols(cols_)) shown_[row][last_col] = kNotKnown;
+    }
+    return;
+  }
+  if (end < cols_) {
+    cursor_ = Cell{row, end};
+  } else if (!strings_.am) {
+    cursor_ = Cell{row, cols_ - 1};
+  } else if (strings_.xenl) {
+    // Where the cursor stands after the last column differs from terminal to terminal.
+    cursor_.reset();
+  } else {
+    cursor_ = Cell{row + 1, 0};
+  }
+}
+
+void TerminalPicture::move_to(std::string& out, Cell to) {
+  moves_.move(out, cursor_, to, *this);
+  cursor_ = to;
+}
+
+void TerminalPicture::show_cursor(std::string& out, bool shown) {
+  if (cursor_visible_ == shown) return;
+  out += shown ? strings_.cnorm : strings_.civis;
+  cursor_visible_ = shown;
+}
+
+std::optional<std::size_t> TerminalPicture::reprint_size(int row, int from, int to) const {
+  if (row < 0 || row >= view_rows(lines_) || to > view_cols(cols_) || unknown_rows_.test(row) ||
+      row == hint_over_) {
+    return std::nullopt;
+  }
+  std::size_t size = 0;
+  for (int c = from; c < to; ++c) {
+    if (shown_[row][c] == kNotKnown) return std::nullopt;
+    size += glyphs_[shown_[row][c]].size;
+  }
+  return size;
+}
+
+void TerminalPicture::reprint(std::string& out, int row, int from, int to) const {
+  for (int c = from; c < to; ++c) {
+    const Glyph& g = glyphs_[shown_[row][c]];
+    out.append(g.bytes, g.size);
+  }
+}
+
+// --- Scrolling with the model ----------------------------------------------------------
+
+// How many rows the model has scrolled up by since the terminal last showed it, as far
+// as the terminal can follow by scrolling too: the shift that brings the most rows of
+// the view to show what they should, and kScrollGain more than stand right as they are.
+// 0: none.
+int TerminalPicture::scrolled_by(const Screen& model,
+                                 const std::array<RowChange, Screen::kRows>& changes) const {
+  constexpr int kScrollGain = 3;
+  const int rows = view_rows(lines_);
+  const auto shows = [&](int wanted_at, int shown_at) {
+    if (unknown_rows_.test(shown_at) || changes[wanted_at].last_wanted < 0 ||
+        changes[wanted_at].last_wanted != shown_end_[shown_at]) {
+      return false;
+    }
+    return wanted_row(model, wanted_at) == shown_row(shown_at);
+  };
+  int right = 0;
+  int moving = 0;
+  for (int r = 0; r < rows; ++r) {
+    if (changes[r].differs) {
+      ++moving;
+    } else if (changes[r].last_wanted >= 0) {
+      ++right;
+    }
+  }
+  if (moving < kScrollGain) return 0;
+  int best = 0;
+  int best_rows = right + kScrollGain - 1;
+  for (int by = 1; by < rows; ++by) {
+    int rows_right = 0;
+    for (int r = 0; r + by < rows; ++r) rows_right += shows(r, r + by) ? 1 : 0;
+    if (rows_right > best_rows) {
+      best = by;
+      best_rows = rows_right;
+    }
+  }
+  return best;
+}
+
+// The view's rows up by `by`, blank ones coming in at the bottom; false where the
+// terminal cannot scroll them alone. Below a view shorter than the terminal the scroll
+// region is kept to the view's rows for the while.
+bool TerminalPicture::scroll_up(std::string& out, int by) {
+  const int rows = view_rows(lines_);
+  const bool region = lines_ > rows;
+  const std::string count = by > 1 ? expand(strings_.indn, by) : std::string();
+  std::string lines;
+  for (int i = 0; i < by; ++i) lines += strings_.ind;
+  const std::string& scroll =
+      !count.empty() && (lines.empty() || count.size() < lines.size()) ? count : lines;
+  if (scroll.empty() || (region && strings_.csr.empty())) return false;
+  if (region) {
+    out += expand(strings_.csr, 0, rows - 1);
+    cursor_.reset();
+  }
+  move_to(out, {rows - 1, 0});
+  out += scroll;
+  if (region) {
+    out += expand(strings_.csr, 0, lines_ - 1);
+    cursor_.reset();
+  }
+  for (int r = 0; r < rows; ++r) {
+    const bool from_below = r + by < rows;
+    if (from_below) {
+      shown_[r] = shown_[r + by];
+      shown_end_[r] = shown_end_[r + by];
+      unknown_rows_.set(r, unknown_rows_.test(r + by));
+    } else {
+      shown_[r].fill(' ');
+      shown_end_[r] = -1;
+      unknown_rows_.reset(r);
+    }
+  }
+  return true;
 }
 
 }  // namespace console::terminal

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/inactive_hint.hpp"
 #include "console/screen.hpp"
 #include "cursor_moves.hpp"
-#include "drawing_strings.hpp"
 
 namespace console::terminal {
 
@@ -17,20 +17,46 @@ namespace console::terminal {
 // cells that differ from what it shows, the view, the inactive hint, the text cursor
 // and the bells. It draws from the model and the description's strings alone, so that
 // a key's echo costs the bytes of the character and a new screen a line feed a row.
+// What a cell looks like is its one rule, on the terminal and in the lines it leaves
+// the shell's scroll-back at the end (kept_lines()).
 //
 // The view fills the terminal's top left corner, at most 80x25 cells; the rest of the
 // terminal stays blank. The hint stands on the row below the screen where the terminal
 // has one, otherwise over the bottom row of the view, in reverse video, alone on it.
 class TerminalPicture : private ShownCells {
  public:
+  // `utf8`: the terminal takes UTF-8; otherwise ASCII only.
+  TerminalPicture(bool utf8, DrawingStrings strings);
+
+  struct Look {
+    bool cursor_shown = false;  // the text cursor, once the update is done
+    bool inactive = false;      // the hint, once the game is over
+  };
+  // The bytes that bring a terminal of `lines` x `cols` up to date with the model: the
+  // cells that changed since the last draw, the view, the cursor, and the bells. Empty
+  // when nothing changed. Valid until the next call.
+  std::string_view draw(Screen& model, Look look, int lines, int cols);
+  // What the terminal shows is not known (it has been resized, or drawn over): the
+  // next draw clears it and draws everything. Whether the text cursor shows is still
+  // known: nothing but a program that takes the terminal changes that.
+  void forget();
+  // The terminal has been taken anew, and its text cursor hidden: nothing else it shows
+  // is known.
+  void taken();
+
+  // The model's rows from the top to the cursor's, as text for the shell's screen once
+  // the terminal is given back, so that the end of a game stays in its scroll-back: each
+  // row without the blanks at its end, ended by CR LF, each cell as the terminal shows it.
+  std::string kept_lines(const Screen& model) const;
+
+ private:
   // What a cell holding a byte looks like, in the terminal's encoding: one column.
   struct Glyph {
     char bytes[4] = {};
     unsigned char size = 0;
   };
   using Glyphs = std::array<Glyph, 256>;
-
-  TerminalPicture(DrawingStrings strings, const Glyphs& glyphs, std::string_view hint);
+  static Glyphs make_glyphs(bool utf8);
 
   struct Frame {
     int lines = 0;  // the terminal's size
@@ -41,13 +67,9 @@ class TerminalPicture : private ShownCells {
   // Appends to `out` what brings the terminal to show `model` (its view, its cursor),
   // `frame` and `bells` bells; nothing when it shows them already. `changed` are the
   // model's rows that may have changed since the last call.
-  void draw(std::string& out, const Screen& model, Screen::Rows changed, const Frame& frame,
-            int bells);
-  // What the terminal shows is not known (it has been resized, or drawn over): the
-  // next draw clears it and draws everything.
-  void forget();
+  void paint(std::string& out, const Screen& model, Screen::Rows changed, const Frame& frame,
+             int bells);
 
- private:
   using Row = std::array<unsigned char, Screen::kCols>;
   // What the picture holds for a cell whose content it does not know: no cell of the
   // model holds it (the model shows 0xFF as a blank).
@@ -92,8 +114,10 @@ class TerminalPicture : private ShownCells {
 
   DrawingStrings strings_;
   CursorMoves moves_;
-  const Glyphs& glyphs_;
-  std::string_view hint_;
+  Glyphs glyphs_;
+  static constexpr std::string_view hint_ = console::kInactiveHint;
+  // The bytes of the last draw.
+  std::string bytes_;
 
   // As of the last draw: the terminal's size, the view's corner, the cells of the view,
   // the rows whose cells are not known, the row the hint is over, the hint below, the

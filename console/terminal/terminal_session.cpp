@@ -1,18 +1,15 @@
 #include "terminal_session.hpp"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <langinfo.h>
-#include <strings.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <variant>
 
-#include "capabilities.hpp"
-#include "curses.hpp"
+#include "fixed_sequences.hpp"
+#include "locale_encoding.hpp"
 #include "terminal_modes.hpp"
 
 namespace console::terminal {
@@ -24,148 +21,74 @@ void restore_at_exit() {
   if (g_active != nullptr) g_active->restore();
 }
 
-bool names_utf8(const char* codeset) {
-  return codeset != nullptr &&
-         (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
-}
-
-// curses draws wide characters in the encoding of the locale; the cells need UTF-8.
-// Only the character type is taken from the environment: nothing else the terminal
-// does depends on the locale, and each category taken costs files to read at start-up.
-bool use_utf8_locale() {
-  std::setlocale(LC_CTYPE, "");
-  if (names_utf8(nl_langinfo(CODESET))) return true;
-  return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && names_utf8(nl_langinfo(CODESET));
-}
-
-// An environment variable set for as long as this lives, then put back as it was.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-std::string system_error(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
-TerminalSession::TerminalSession(int in_fd, int out_fd)
-    : in_fd_(in_fd),
-      out_fd_(out_fd),
-      handlers_(wake_),
-      writer_(out_fd, wake_),
-      undo_(writer_.fd()) {}
+TerminalSession::TerminalSession(int in_fd, int out_fd, Description description)
+    : in_fd_(in_fd), out_fd_(out_fd), description_(std::move(description)) {}
 
 TerminalSession::~TerminalSession() {
   restore();
-  if (screen_ != nullptr) delscreen(screen_);
   if (g_active == this) g_active = nullptr;
 }
 
 std::unique_ptr<TerminalSession> TerminalSession::open(int in_fd, int out_fd,
-                                                       std::string& why_not) {
+                                                       SetupFailure& failure) {
+  using Cause = SetupFailure::Cause;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
-    why_not = "TERM is not set";
+    failure = {.cause = Cause::no_term};
     return nullptr;
   }
+  // Known not to place the cursor, without a look at the database.
   if (std::strcmp(term, "dumb") == 0) {
-    why_not = "TERM=dumb cannot place the cursor";
+    failure = {.cause = Cause::no_cursor_addressing, .term = term};
     return nullptr;
   }
   if (g_active != nullptr) {
-    why_not = "a terminal is already in use";
+    failure = {.cause = Cause::in_use};
     return nullptr;
   }
   termios probe{};
   if (tcgetattr(in_fd, &probe) != 0) {
-    why_not = "standard input is not a terminal";
+    failure = {.cause = Cause::not_a_terminal};
     return nullptr;
   }
-  std::unique_ptr<TerminalSession> session(new TerminalSession(in_fd, out_fd));
-  if (!session->start(why_not)) return nullptr;
+  std::variant<Description, SetupFailure> loaded = load_description(term, out_fd);
+  if (SetupFailure* refused = std::get_if<SetupFailure>(&loaded)) {
+    failure = std::move(*refused);
+    return nullptr;
+  }
+  std::unique_ptr<TerminalSession> session(
+      new TerminalSession(in_fd, out_fd, std::move(std::get<Description>(loaded))));
+  if (!session->start(failure)) return nullptr;
   static const bool at_exit_registered = std::atexit(restore_at_exit) == 0;
   (void)at_exit_registered;
   return session;
 }
 
-bool TerminalSession::start(std::string& why_not) {
+bool TerminalSession::start(SetupFailure& failure) {
   g_active = this;
-  if (!wake_.ok()) {
-    why_not = system_error("cannot make a pipe");
+  utf8_ = locale_takes_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  if (!wake_.emplace().ok()) {
+    failure = SetupFailure::from_errno(errno, "make a pipe");
     return false;
   }
-  if (!writer_.ok() || !curses_out_.ok()) {
-    why_not = system_error("cannot open the terminal");
+  handlers_.emplace(*wake_);
+  // One description of our own for both where the keys come from the terminal written.
+  if (!writer_.emplace(out_fd_, *wake_, same_terminal(in_fd_, out_fd_)).ok()) {
+    failure = SetupFailure::from_errno(errno, "open the terminal");
     return false;
   }
-  utf8_ = use_utf8_locale();
-  const int in_copy = fcntl(in_fd_, F_DUPFD_CLOEXEC, 0);
-  if (in_copy >= 0) in_.reset(fdopen(in_copy, "r"));
-  if (!in_) {
-    if (in_copy >= 0) ::close(in_copy);
-    why_not = system_error("cannot open the terminal");
-    return false;
-  }
-  // curses draws into memory and cannot ask the terminal its size: it is told the
-  // terminal's own (at most the largest it takes), or 80x24 where the terminal says it
-  // has none, through the variables it reads for it. Those of the environment, which
-  // may say anything, are put back at once.
-  const Size size = size_for_curses();
-  {
-    const ScopedVariable lines("LINES", std::to_string(size.rows > 0 ? size.rows : 24));
-    const ScopedVariable columns("COLUMNS", std::to_string(size.cols > 0 ? size.cols : 80));
-    use_env(TRUE);
-    screen_ = newterm(nullptr, curses_out_.file(), in_.get());
-  }
-  const std::string term = std::getenv("TERM");
-  if (screen_ == nullptr) {
-    why_not = why_curses_refused(term, fileno(curses_out_.file()));
-    return false;
-  }
+  undo_.emplace(writer_->fd());
   live_ = true;
-  if (!can_place_cursor()) {
-    why_not = "TERM=" + term + " cannot place the cursor";
-    return false;
-  }
-  if (const std::optional<std::string> name = misleading_capability()) {
-    why_not =
-        "TERM=" + term + " has a description whose " + *name + " takes text where numbers belong";
-    return false;
-  }
-  // Only curses' idea of the modes: the terminal's are set with the undo list's.
-  raw();
-  noecho();
-  nonl();
-  // Every update runs to its end: keys wait in the terminal until a read takes them,
-  // so there is nothing to gain from breaking an update off to look for them.
-  typeahead(-1);
-  curs_set(0);
-  curses_out_.note_written();
-
-  shows_title_ = has_title();
-  alternate_screen_ = terminal::has_alternate_screen();
   push_changes();
   // In the background the terminal is the shell's: it is taken when the process comes
-  // to the foreground (continued()).
-  if (in_foreground(in_fd_)) take();
+  // to the foreground (continued()). Its size is known all the same.
+  if (in_foreground(in_fd_)) {
+    take();
+  } else {
+    update_size();
+  }
   return true;
 }
 
@@ -173,41 +96,32 @@ void TerminalSession::take() {
   // The modes found are those the terminal has when it is handed over, each time.
   found_ = modes_now(in_fd_, out_fd_);
   output_dropped_ = false;
-  undo_.take();
+  update_size();
+  undo_->take();
 }
 
 void TerminalSession::restore(std::string_view epilogue) {
+  if (!undo_) return;
   const bool was_held = held();
-  undo_.run();
+  undo_->run();
   if (!live_) return;
   live_ = false;
-  // The undo list has stopped curses where the terminal was held; what it would send
-  // now goes nowhere.
-  if (!isendwin()) {
-    endwin();
-    curses_out_.note_written();
-    curses_out_.take();
-  }
   if (was_held && !epilogue.empty()) {
-    writer_.add(epilogue);
-    writer_.flush(ending_wait());
+    writer_->add(epilogue);
+    writer_->flush(ending_wait());
   }
 }
 
 void TerminalSession::send(std::string_view bytes) {
-  if (!held()) return;
-  writer_.add(curses_out_.take());
-  writer_.add(bytes);
+  if (held()) writer_->add(bytes);
 }
 
 TerminalWriter::Outcome TerminalSession::flush(TerminalWriter::Wait how) {
   if (!held()) {
-    curses_out_.take();
-    writer_.drop();
+    writer_->drop();
     return TerminalWriter::Outcome::written;
   }
-  writer_.add(curses_out_.take());
-  const TerminalWriter::Outcome outcome = writer_.flush(how);
+  const TerminalWriter::Outcome outcome = writer_->flush(how);
   if (outcome == TerminalWriter::Outcome::ended || outcome == TerminalWriter::Outcome::gone) {
     output_dropped_ = true;
   }
@@ -218,20 +132,105 @@ TerminalWriter::Wait TerminalSession::ending_wait() const {
   return {.interrupt_ends = false, .ending = hang_up_came()};
 }
 
-void TerminalSession::suspend() {
-  undo_.give_back();
-  handlers_.stop_as_suspended();
+void TerminalSession::suspend(SignalHandlers::Stopping whom) {
+  undo_->give_back();
+  handlers_->stop_as_suspended(whom);
   take_continued();
   if (in_foreground(in_fd_)) take();
 }
 
 void TerminalSession::continued() {
   if (!in_foreground(in_fd_)) {
-    undo_.let_go();
+    undo_->let_go();
   } else if (held()) {
-    undo_.reassert();
+    reassert();
   } else {
     take();
+  }
+}
+
+void TerminalSession::reassert() {
+  if (!held()) return;
+  update_size();
+  undo_->reassert();
+}
+
+// --- What a session changes on the terminal, and how each change is put back ---------
+
+// The size TIOCGWINSZ gives; where it gives none (0, or no answer), the description's,
+// and 24x80 where that gives none either.
+void TerminalSession::update_size() {
+  winsize ws{};
+  if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0) ws = {};
+  const auto pick = [](int told, int described, int otherwise) {
+    return told > 0 ? told : described > 0 ? described : otherwise;
+  };
+  size_ = {pick(ws.ws_row, description_.rows, 24), pick(ws.ws_col, description_.cols, 80)};
+  rows_told_ = ws.ws_row > 0;
+}
+
+// The changes to the terminal, in the order they are made; they are undone in reverse.
+void TerminalSession::push_changes() {
+  const DrawingStrings& draw = description_.drawing;
+  const SessionStrings& strings = description_.session;
+  const auto program = [this] { set_modes(found_, true); };
+  undo_->push({.make = program,
+               .undo =
+                   [this] {
+                     // Everything undone before the modes has reached the terminal first.
+                     flush(ending_wait());
+                     set_modes(found_, false);
+                   },
+               .reassert = program,
+               .emergency_modes = [this] { return found_; }});
+  // The keypad is never put in its application mode, but a program before may have
+  // left it so: it goes back to normal at the end.
+  undo_->push({.undo = [this, &strings] { send(strings.rmkx); }, .emergency_bytes = strings.rmkx});
+  // The full-screen mode; after it the cursor goes to the start of its row, where the
+  // shell's next line begins and from where the terminal counts its tab stops.
+  undo_->push({.make = [this, &strings] { send(strings.smcup); },
+               .undo = [this, &strings, &draw] { send(strings.rmcup + draw.cr); },
+               .reassert = [this, &strings] { send(strings.smcup_again); },
+               .emergency_bytes = strings.rmcup});
+  // Scroll margins over the whole terminal, in case a program before left others. Where
+  // the terminal gives no size, DEC's margins with no rows given stand for all of them.
+  const auto margins = [this, &draw] {
+    const std::string whole = whole_screen_margins(draw.csr);
+    send(rows_told_ || whole.empty() ? expand(draw.csr, 0, size_.rows - 1) : whole);
+  };
+  undo_->push(
+      {.make = margins, .reassert = margins, .emergency_bytes = whole_screen_margins(draw.csr)});
+  // The text cursor is hidden but while a read waits; given back shown, at the start of
+  // the bottom row, where the shell goes on when the game's screen stays.
+  const auto hide = [this, &draw] { send(draw.civis); };
+  undo_->push({.make = hide,
+               .undo = [this, &draw] { send(expand(draw.cup, size_.rows - 1, 0) + draw.cnorm); },
+               .reassert = hide,
+               .emergency_bytes = draw.cnorm});
+  // The state that drawing counts on: no attributes, no insert mode, the wrap at the
+  // margin as the description says.
+  const auto plain = [this, &strings] {
+    send(strings.attributes_off + strings.rmir + strings.margin_wrap);
+  };
+  undo_->push({.make = plain,
+               .undo =
+                   [this, &strings] {
+                     // Output given up may have stopped inside the hint's reverse video.
+                     if (output_dropped_) send(strings.attributes_off);
+                   },
+               .reassert = plain,
+               .emergency_bytes = strings.attributes_off});
+  // An alternate screen that saves the title itself needs no push of ours.
+  if (description_.shows_title && !description_.smcup_pushes_title) {
+    undo_->push({.make = [this] { send(fixed_sequences::kPushTitle); },
+                 .undo = [this] { send(fixed_sequences::kPopTitle); },
+                 .emergency_bytes = std::string(fixed_sequences::kPopTitle)});
+  }
+  if (description_.speaks_ecma48) {
+    undo_->push({.make = [this] { send(fixed_sequences::kInputModesOff); },
+                 .undo = [this] { send(fixed_sequences::kInputModesBack); },
+                 .reassert = [this] { send(fixed_sequences::kInputModesOffAgain); },
+                 .emergency_bytes = std::string(fixed_sequences::kInputModesBack)});
   }
 }
 

@@ -1,107 +1,108 @@
 #pragma once
 
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "curses_output.hpp"
+#include "capabilities.hpp"
+#include "setup_failure.hpp"
 #include "signals.hpp"
 #include "terminal_modes.hpp"
 #include "terminal_writer.hpp"
 #include "undo_list.hpp"
 
-struct screen;
-
 namespace console::terminal {
 
-// The terminal taken over for the game: the signal handlers, curses from newterm() to
-// endwin(), the terminal's modes, its scroll margins, its title stack and the input it
+// The terminal taken over for the game: the signal handlers, the terminal's modes, its
+// full-screen mode, the cursor, its scroll margins, its title stack and the input it
 // reports. Every change goes on one undo list, so that each way out puts back the same
-// things in the same order. curses draws into memory (curses_output.hpp); what it drew
-// goes to the terminal through flush(), only while the terminal is held: while the
-// process is in the foreground of its terminal and not suspended. One session at a time
-// per process: the signal handlers serve one.
+// things in the same order. Bytes go to the terminal through flush(), only while the
+// terminal is held: while the process is in the foreground of its terminal and not
+// suspended. One session at a time per process: the signal handlers serve one.
 class TerminalSession {
  public:
-  // Null, with the cause in `why_not`, when the terminal cannot be driven; nothing has
+  // Null, with the cause in `failure`, when the terminal cannot be driven; nothing has
   // been sent to the terminal then.
-  static std::unique_ptr<TerminalSession> open(int in_fd, int out_fd, std::string& why_not);
+  static std::unique_ptr<TerminalSession> open(int in_fd, int out_fd, SetupFailure& failure);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Puts the terminal back as it was found, if it is held, and ends curses; then sends
-  // `epilogue` to the terminal as the shell has it. Safe to call more than once.
+  // Puts the terminal back as it was found, if it is held; then sends `epilogue` to the
+  // terminal as the shell has it. Safe to call more than once.
   void restore(std::string_view epilogue = {});
-  // curses runs: restore() has not been called.
+  // The session goes on: restore() has not been called.
   bool live() const { return live_; }
   // What is drawn reaches the terminal.
-  bool held() const { return undo_.held(); }
+  bool held() const { return undo_ && undo_->held(); }
 
   int in_fd() const { return in_fd_; }
-  const WakePipe& wake() const { return wake_; }
-  // Whether typed text and the cells are UTF-8; without a UTF-8 locale, ASCII only.
+  // The terminal opened afresh, non-blocking, for reading the keys; -1 where the session
+  // has none that reads (KeySource).
+  int read_fd() const { return writer_->read_fd(); }
+  const WakePipe& wake() const { return *wake_; }
+  // Whether typed text and the cells are UTF-8; ASCII only where the locale names
+  // another encoding (locale_encoding.hpp).
   bool utf8() const { return utf8_; }
-  // Whether the terminal shows a title, so that setting one is worth it.
-  bool shows_title() const { return shows_title_; }
-  // Whether the game's screen goes with the alternate screen at the end.
-  bool has_alternate_screen() const { return alternate_screen_; }
+  // What the terminal's description says.
+  const Description& description() const { return description_; }
+  // Its key strings, which only the key decoder wants: given away, once.
+  std::vector<std::string> take_key_strings() { return std::move(description_.key_strings); }
 
-  // Bytes for the terminal, after what curses has drawn so far; flush() sends them.
-  void send(std::string_view bytes);
-  // Sends what curses has drawn and send() was given, while the terminal is held, and
-  // drops it otherwise.
-  TerminalWriter::Outcome flush(TerminalWriter::Wait how);
-  // Tells curses the terminal's size as it is now; see the definition.
-  void fit_size(bool margins_unknown = false);
-
-  // SIGTSTP: gives the terminal back, stops as SIGTSTP does, and once continued takes
-  // the terminal again if the process is in the foreground.
-  void suspend();
-  // SIGCONT: the process was stopped from outside, or moved to the foreground or the
-  // background. In the foreground the terminal is held again, its modes put back and
-  // everything drawn anew; in the background nothing is sent to it.
-  void continued();
-
- private:
+  // The terminal's size, as of the last update_size(): the terminal's own, or for a
+  // terminal that gives none, its description's.
   struct Size {
     int rows = 0;
     int cols = 0;
+    friend bool operator==(const Size&, const Size&) = default;
   };
+  Size size() const { return size_; }
+  // Reads the terminal's size anew, after SIGWINCH or a stop.
+  void update_size();
 
-  TerminalSession(int in_fd, int out_fd);
-  // The terminal's size as curses is told of it; 0x0 when the terminal says it has none.
-  Size size_for_curses() const;
-  bool start(std::string& why_not);
+  // Bytes for the terminal; flush() sends them.
+  void send(std::string_view bytes);
+  // Sends what send() was given, while the terminal is held, and drops it otherwise.
+  TerminalWriter::Outcome flush(TerminalWriter::Wait how);
+
+  // SIGTSTP, or the suspend key for `job`: gives the terminal back, stops as SIGTSTP
+  // does, and once continued takes the terminal again if the process is in the
+  // foreground.
+  void suspend(SignalHandlers::Stopping whom);
+  // SIGCONT: the process was stopped from outside, or moved to the foreground or the
+  // background. In the foreground the terminal is held again and its modes put back;
+  // in the background nothing is sent to it.
+  void continued();
+  // Makes every change hold again, where the terminal is held, as after a stop from
+  // outside: whatever was sent to the terminal meanwhile may have undone some.
+  void reassert();
+
+ private:
+  TerminalSession(int in_fd, int out_fd, Description description);
+  bool start(SetupFailure& failure);
   void push_changes();
   void take();
-  void set_margins(int rows);
-  void restore_margins();
   TerminalWriter::Wait ending_wait() const;
 
   int in_fd_;
   int out_fd_;
-  WakePipe wake_;
-  SignalHandlers handlers_;
-  TerminalWriter writer_;
-  CursesOutput curses_out_;
-  // curses reads a descriptor of its own, so that closing its file leaves the game's
-  // standard input open.
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, FileCloser> in_;
-  struct screen* screen_ = nullptr;
-  UndoList undo_;
+  Description description_;
+  // Made in start(), where what fails can be told.
+  std::optional<WakePipe> wake_;
+  std::optional<SignalHandlers> handlers_;
+  std::optional<TerminalWriter> writer_;
+  std::optional<UndoList> undo_;
   FoundModes found_;
+  Size size_;
+  // The terminal told its rows: size_.rows is not the description's guess.
+  bool rows_told_ = false;
   bool live_ = false;
-  // Output was given up since the terminal was taken: curses' idea of it may be wrong.
+  // Output was given up since the terminal was taken: the terminal may not show what
+  // was sent to it, attributes among them.
   bool output_dropped_ = false;
   bool utf8_ = false;
-  bool shows_title_ = false;
-  bool alternate_screen_ = false;
 };
 
 }  // namespace console::terminal

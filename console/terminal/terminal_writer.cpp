@@ -20,10 +20,13 @@ constexpr std::size_t kSmallPiece = 256;
 
 }  // namespace
 
-TerminalWriter::TerminalWriter(int out_fd, const WakePipe& wake) : wake_(wake) {
-  fd_ = reopened_terminal(out_fd, O_WRONLY | O_NONBLOCK);
+TerminalWriter::TerminalWriter(int out_fd, const WakePipe& wake, bool also_reads)
+    : reads_(also_reads), wake_(wake) {
+  fd_ = reopened_terminal(out_fd, (also_reads ? O_RDWR : O_WRONLY) | O_NONBLOCK);
   own_ = fd_ >= 0;
   if (!own_) fd_ = fcntl(out_fd, F_DUPFD_CLOEXEC, 0);
+  // Room for a whole screen drawn anew, as the first update is, in one allocation.
+  queue_.reserve(kPiece);
 }
 
 TerminalWriter::~TerminalWriter() {

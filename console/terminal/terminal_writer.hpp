@@ -17,7 +17,9 @@ namespace console::terminal {
 // description is written as it is, a blocking write ending at the next signal.
 class TerminalWriter {
  public:
-  TerminalWriter(int out_fd, const WakePipe& wake);
+  // `also_reads`: the terminal is the one the keys come from too, and the description
+  // of our own is opened for reading as well, for the key source (read_fd()).
+  TerminalWriter(int out_fd, const WakePipe& wake, bool also_reads);
   ~TerminalWriter();
   TerminalWriter(const TerminalWriter&) = delete;
   TerminalWriter& operator=(const TerminalWriter&) = delete;
@@ -25,6 +27,9 @@ class TerminalWriter {
   bool ok() const { return fd_ >= 0; }
   // The descriptor written, for a signal handler's emergency reset.
   int fd() const { return fd_; }
+  // The terminal's description of our own, non-blocking, for reading too; -1 where there
+  // is none that reads.
+  int read_fd() const { return own_ && reads_ ? fd_ : -1; }
 
   void add(std::string_view bytes) { queue_.append(bytes); }
   bool has_bytes() const { return sent_ < queue_.size(); }
@@ -55,6 +60,7 @@ class TerminalWriter {
 
   int fd_ = -1;
   bool own_ = false;
+  bool reads_ = false;
   const WakePipe& wake_;
   std::string queue_;
   std::size_t sent_ = 0;
