@@ -57,8 +57,9 @@ class WindowBackend final : public FullScreenDevice {
   void game_ended(Ending how) override { session_->end_with(exit_status(how)); }
 
   // The screen stays as the game left it, cursor and all, under the inactive title,
-  // until the window is closed, a signal comes or the display goes. Keys are neither
-  // read nor echoed; the view can still be moved.
+  // until the window is closed, SIGHUP or SIGTERM comes or the display goes. Keys are
+  // neither read nor echoed; the view can still be moved. SIGINT, like Ctrl+C, has no
+  // game left to break off: one that keeps coming changes nothing.
   bool stay_inactive(Screen& screen) override {
     if (session_->gone() || closed_) return false;
     typed_.drop();
@@ -66,6 +67,7 @@ class WindowBackend final : public FullScreenDevice {
     session_->set_title(title::inactive(title_));
     for (;;) {
       const Woke woke = next_event(screen, false);
+      if (woke == Woke::interrupted) continue;
       if (woke != Woke::event) return false;
       if (closed_) return true;
     }

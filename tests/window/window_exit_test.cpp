@@ -43,8 +43,8 @@ TEST_P(WindowExit, EveryWayOutWithItsStatus) {
     bool inactive;  // the console then waits, inactive, for the close button
     int status;
   } cases[] = {
-      {"the final score, keys that change nothing, the close button",
-       [](XClient& x, GameWindow& w, WindowGame&) {
+      {"the final score, keys and SIGINT that change nothing, the close button",
+       [](XClient& x, GameWindow& w, WindowGame& g) {
          type_input(x, whole_game_input());
          ASSERT_TRUE(eventually([&] { return w.title() == inactive_title(); }));
          x.type("12");
@@ -52,6 +52,7 @@ TEST_P(WindowExit, EveryWayOutWithItsStatus) {
          x.key("c", true);
          x.key("Pause");
          x.key("z", true);
+         kill(g.pid(), SIGINT);
        },
        true, 0},
       {"the close button at a question", [](XClient&, GameWindow&, WindowGame&) {}, false, 255},
