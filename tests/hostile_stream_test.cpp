@@ -1,7 +1,7 @@
 // The real program in stream mode against hostile input and output: huge lines, floods
 // of Enter, binary garbage, standard input missing, standard output gone or full (the
 // signals are in stream_signal_test.cpp). Whatever comes, it must end by itself with
-// the exit status of the README's "Bad input, overflow, end of input and signals" (0
+// the exit status of the README's "Pipes and scripts" (0
 // after the final score, 255 otherwise), never by a crash, never hang, and never grow
 // its memory with the size of the input.
 
