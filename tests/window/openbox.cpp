@@ -30,6 +30,15 @@ bool managed(Display* d) {
   return found;
 }
 
+// Whether the window manager maps windows yet: a window of the test's own, once mapped,
+// becomes viewable only when the manager has taken the request. Openbox says it manages
+// the screen before it takes requests, and the game's window asked for in between would
+// never be mapped: the game then gives the display up as one that does not answer.
+bool maps_windows(Display* d, Window probe) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(d, probe, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
 }  // namespace
 
 Openbox::Openbox(const XServer& server) {
@@ -47,6 +56,24 @@ Openbox::Openbox(const XServer& server) {
       throw std::runtime_error("openbox did not start (is the openbox package installed?)");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // A request that comes while it is still starting is lost for good: a window asked
+  // for then is never mapped. Probes are asked for until one is.
+  for (;;) {
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(d, probe);
+    XSync(d, False);
+    const auto given_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!maps_windows(d, probe) && std::chrono::steady_clock::now() < given_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool mapped = maps_windows(d, probe);
+    XDestroyWindow(d, probe);
+    if (mapped) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      XCloseDisplay(d);
+      throw std::runtime_error("openbox maps no window");
+    }
   }
   XCloseDisplay(d);
 }
