@@ -214,7 +214,9 @@ TEST_P(WindowExit, DisplayGoingAwayWhileTheWindowOpens) {
     WindowGame game(desktop.display(), {});
     std::this_thread::sleep_for(milliseconds(delay_ms));
     desktop.kill_display();
-    const std::optional<int> status = game.wait_for_exit(milliseconds(3000));
+    // A compositor killed while the toolkit waits for it can leave the wait to the
+    // program's bound on a display call (3 s), which may start after the kill.
+    const std::optional<int> status = game.wait_for_exit(milliseconds(4500));
     EXPECT_TRUE(status == 2 || status == 255) << (status ? *status : -2) << "\n" << game.err();
     const std::string err = game.err();
     EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
