@@ -1,16 +1,32 @@
-// Standard input and output on Windows: files and pipes as bytes, in binary mode, so
-// that a transcript is the same byte for byte as anywhere else; a console, which one
-// side of the game may be (`gamberi > log.txt`, `type moves.txt | gamberi`), through
-// the console's own calls, in its characters: UTF-16 there, the game's Windows-1252
-// and UTF-8 here. The console's line editing applies to what is typed, as a terminal's
-// does on plain streams.
+// Standard input and output as the stream back end reads and writes them; how a read
+// or a write is made is the platform's. On POSIX: descriptors, waited for with poll()
+// where another program left them non-blocking. On Windows: files and pipes as bytes,
+// in binary mode, so that a transcript is the same byte for byte as anywhere else; a
+// console, which one side of the game may be (`gamberi > log.txt`, `type moves.txt |
+// gamberi`), through the console's own calls, in its characters: UTF-16 there, the
+// game's Windows-1252 and UTF-8 here. The console's line editing applies to what is
+// typed, as a terminal's does on plain streams.
 
 #include "console/stream/stream_descriptor.hpp"
+
+#include <algorithm>
+
+namespace console::stream {
+namespace {
+
+// Nothing written for something to write would be asked again and again.
+ssize_t nothing_is_a_failure(ssize_t written, std::size_t size) {
+  return written == 0 && size > 0 ? -1 : written;
+}
+
+}  // namespace
+}  // namespace console::stream
+
+#ifdef _WIN32
 
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 
 #include "console/cp1252.hpp"
@@ -102,8 +118,7 @@ ssize_t Descriptor::write_some(const char* bytes, std::size_t size) {
       const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
       return WriteFile(h, bytes, want, &put, nullptr) ? static_cast<ssize_t>(put) : -1;
     });
-    // Nothing written for something to write would be asked again and again.
-    return n == 0 && size > 0 ? -1 : n;
+    return nothing_is_a_failure(n, size);
   }
   std::size_t used = 0;
   const std::wstring text = windows::utf16_from_utf8(
@@ -131,3 +146,47 @@ bool Descriptor::write_at_once(const char* bytes, std::size_t size) {
 }
 
 }  // namespace console::stream
+
+#else
+
+#include <errno.h>
+#include <limits.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace console::stream {
+
+template <typename Transfer>
+ssize_t Descriptor::move(short ready, Transfer transfer) {
+  for (;;) {
+    signals_.check();
+    const ssize_t moved = transfer();
+    if (moved >= 0) return moved;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    // Left non-blocking by whoever shares it. A signal interrupts the wait.
+    pollfd p{fd_, ready, 0};
+    poll(&p, 1, -1);
+  }
+}
+
+ssize_t Descriptor::read_some(char* buffer, std::size_t size) {
+  return move(POLLIN, [&] { return read(fd_, buffer, size); });
+}
+
+ssize_t Descriptor::write_some(const char* bytes, std::size_t size) {
+  const ssize_t n = move(POLLOUT, [&] { return write(fd_, bytes, size); });
+  return nothing_is_a_failure(n, size);
+}
+
+bool Descriptor::write_at_once(const char* bytes, std::size_t size) {
+  // What polls writable takes a pipe's page at once.
+  pollfd p{fd_, POLLOUT, 0};
+  if (poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) return false;
+  const std::size_t n = std::min<std::size_t>(size, PIPE_BUF);
+  return write(fd_, bytes, n) == static_cast<ssize_t>(size);
+}
+
+}  // namespace console::stream
+
+#endif
