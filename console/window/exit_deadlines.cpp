@@ -36,11 +36,11 @@ Nanoseconds now() {
 }
 
 void arm(timer_t timer, Nanoseconds in) {
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(in / 1000000000);
-  spec.it_value.tv_nsec = static_cast<long>(in % 1000000000);
-  if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
-  timer_settime(timer, 0, &spec, nullptr);
+  itimerspec expiry{};
+  expiry.it_value.tv_sec = static_cast<time_t>(in / 1000000000);
+  expiry.it_value.tv_nsec = static_cast<long>(in % 1000000000);
+  if (expiry.it_value.tv_sec == 0 && expiry.it_value.tv_nsec == 0) expiry.it_value.tv_nsec = 1;
+  timer_settime(timer, 0, &expiry, nullptr);
 }
 
 [[noreturn]] void end() {
