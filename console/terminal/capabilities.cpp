@@ -127,10 +127,10 @@ std::string without_title_push(std::string smcup) {
 SessionStrings session_strings() {
   SessionStrings s{.smcup = text(enter_ca_mode),
                    .rmcup = text(exit_ca_mode),
-                   .smcup_again = without_title_push(text(enter_ca_mode)),
                    .rmkx = text(keypad_local),
                    .attributes_off = text(exit_attribute_mode),
                    .rmir = text(exit_insert_mode)};
+  s.smcup_again = without_title_push(s.smcup);
   if (s.attributes_off.empty()) {
     s.attributes_off =
         text(exit_alt_charset_mode) + text(exit_standout_mode) + text(exit_underline_mode);

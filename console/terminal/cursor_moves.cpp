@@ -37,12 +37,12 @@ void CursorMoves::move(std::string& out, std::optional<Cell> from, Cell to,
       }
     }
     if (to == Cell{0, 0} && !s_.home.empty()) {
-      consider(best, {.text = s_.home, .whole = true, .size = s_.home.size()});
+      consider(best, {.start = {.address = s_.home}, .size = s_.home.size()});
     }
     if (parameterized) {
       std::string cup = expand(s_.cup, to.row, to.col);
       const std::size_t size = cup.size();
-      if (size > 0) consider(best, {.text = std::move(cup), .whole = true, .size = size});
+      if (size > 0) consider(best, {.start = {.address = std::move(cup)}, .size = size});
     }
   };
   consider_all(false);
@@ -132,10 +132,6 @@ std::optional<CursorMoves::Start> CursorMoves::rows(int from, int to, bool param
 }
 
 void CursorMoves::append(std::string& out, const Way& way, const ShownCells& shown) const {
-  if (way.whole) {
-    out += way.text;
-    return;
-  }
   if (way.start.cr) out += s_.cr;
   if (way.start.step != nullptr) {
     append_repeated(out, *way.start.step, way.start.steps);

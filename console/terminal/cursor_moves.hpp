@@ -55,7 +55,6 @@ class CursorMoves {
     int row = 0, from = 0, to = 0;  // the cells printed again: [from, to) of `row`
     int count = 0;                  // tabs, or columns left
     std::string text = {};          // an address or a count of columns, worked out
-    bool whole = false;             // `text` is the whole way, with no start
     std::size_t size = 0;
   };
   std::size_t size_of(const Start& start) const;

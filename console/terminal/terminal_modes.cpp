@@ -11,11 +11,11 @@ bool same_terminal(int a, int b) {
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
-FoundModes modes_now(int in_fd, int out_fd) {
+FoundModes modes_now(int in_fd, int out_fd, bool one_terminal) {
   FoundModes out;
   termios modes{};
   if (tcgetattr(in_fd, &modes) == 0) out.push_back({in_fd, modes});
-  if (!same_terminal(in_fd, out_fd) && tcgetattr(out_fd, &modes) == 0) {
+  if (!one_terminal && tcgetattr(out_fd, &modes) == 0) {
     out.push_back({out_fd, modes});
   }
   return out;

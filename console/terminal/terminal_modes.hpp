@@ -15,9 +15,9 @@ using FoundModes = std::vector<EmergencyReset::Modes>;
 // Whether the two descriptors are the same terminal.
 bool same_terminal(int a, int b);
 
-// The modes of the terminals behind the two descriptors (one, where both are the same
-// terminal) as they are now.
-FoundModes modes_now(int in_fd, int out_fd);
+// The modes of the terminals behind the two descriptors (one, where `one_terminal` says
+// both are the same terminal) as they are now.
+FoundModes modes_now(int in_fd, int out_fd, bool one_terminal);
 
 // What the game needs, made from the modes found: no line editing, echo, signals from
 // keys or flow control on input, and no processing of output, so that every byte the

@@ -24,10 +24,7 @@ TerminalPicture::TerminalPicture(bool utf8, DrawingStrings strings)
 std::string_view TerminalPicture::draw(Screen& model, Look look, int lines, int cols) {
   bytes_.clear();
   const Screen::Rows changed = model.take_changed_rows();
-  paint(
-      bytes_, model, changed,
-      {.lines = lines, .cols = cols, .cursor_shown = look.cursor_shown, .inactive = look.inactive},
-      model.take_bells());
+  paint(bytes_, model, changed, look, lines, cols, model.take_bells());
   return bytes_;
 }
 
@@ -60,13 +57,13 @@ std::string TerminalPicture::kept_lines(const Screen& model) const {
   return out;
 }
 
-void TerminalPicture::paint(std::string& out, const Screen& model, Screen::Rows changed,
-                            const Frame& frame, int bells) {
+void TerminalPicture::paint(std::string& out, const Screen& model, Screen::Rows changed, Look look,
+                            int terminal_lines, int terminal_cols, int bells) {
   const Screen::Position origin = model.view_origin();
-  if (frame.lines != lines_ || frame.cols != cols_) forget();
+  if (terminal_lines != lines_ || terminal_cols != cols_) forget();
   const bool every_row = !known_ || origin != origin_;
-  lines_ = frame.lines;
-  cols_ = frame.cols;
+  lines_ = terminal_lines;
+  cols_ = terminal_cols;
   origin_ = origin;
   const int rows = view_rows(lines_);
   const int cols = view_cols(cols_);
@@ -83,8 +80,8 @@ void TerminalPicture::paint(std::string& out, const Screen& model, Screen::Rows 
     show_cursor(out, false);
     clear_all(out);
   }
-  const int hint_over = frame.inactive && lines_ <= Screen::kRows ? rows - 1 : -1;
-  const bool hint_below = frame.inactive && lines_ > Screen::kRows;
+  const int hint_over = look.inactive && lines_ <= Screen::kRows ? rows - 1 : -1;
+  const bool hint_below = look.inactive && lines_ > Screen::kRows;
   const bool hint_moves = hint_over != hint_over_ || hint_below != hint_below_;
 
   std::array<RowChange, Screen::kRows> changes{};
@@ -103,7 +100,7 @@ void TerminalPicture::paint(std::string& out, const Screen& model, Screen::Rows 
   const Screen::Position at = model.cursor();
   const Cell cursor{std::clamp(at.row - origin.row, 0, rows - 1),
                     std::clamp(at.col - origin.col, 0, cols - 1)};
-  if (!any && cursor_ == cursor && cursor_visible_ == frame.cursor_shown && bells == 0) return;
+  if (!any && cursor_ == cursor && cursor_visible_ == look.cursor_shown && bells == 0) return;
 
   // The text cursor stays on while the update draws only on the row where it stands,
   // as an echo does; drawing elsewhere would show it running about the screen.
@@ -131,7 +128,7 @@ void TerminalPicture::paint(std::string& out, const Screen& model, Screen::Rows 
   if (hint_over >= 0 && hint_over_ != hint_over) draw_hint_over(out, hint_over);
   if (hint_below != hint_below_) draw_hint_below(out, hint_below);
   move_to(out, cursor);
-  show_cursor(out, frame.cursor_shown);
+  show_cursor(out, look.cursor_shown);
   out += bell_bytes;
 }
 

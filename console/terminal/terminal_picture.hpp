@@ -58,17 +58,11 @@ class TerminalPicture : private ShownCells {
   using Glyphs = std::array<Glyph, 256>;
   static Glyphs make_glyphs(bool utf8);
 
-  struct Frame {
-    int lines = 0;  // the terminal's size
-    int cols = 0;
-    bool cursor_shown = false;  // the text cursor, once the update is done
-    bool inactive = false;      // the hint
-  };
-  // Appends to `out` what brings the terminal to show `model` (its view, its cursor),
-  // `frame` and `bells` bells; nothing when it shows them already. `changed` are the
-  // model's rows that may have changed since the last call.
-  void paint(std::string& out, const Screen& model, Screen::Rows changed, const Frame& frame,
-             int bells);
+  // Appends to `out` what brings a terminal of `terminal_lines` x `terminal_cols` to show
+  // `model` (its view, its cursor), `look` and `bells` bells; nothing when it shows them
+  // already. `changed` are the model's rows that may have changed since the last call.
+  void paint(std::string& out, const Screen& model, Screen::Rows changed, Look look,
+             int terminal_lines, int terminal_cols, int bells);
 
   using Row = std::array<unsigned char, Screen::kCols>;
   // What the picture holds for a cell whose content it does not know: no cell of the

@@ -75,7 +75,8 @@ bool TerminalSession::start(SetupFailure& failure) {
   }
   handlers_.emplace(*wake_);
   // One description of our own for both where the keys come from the terminal written.
-  if (!writer_.emplace(out_fd_, *wake_, same_terminal(in_fd_, out_fd_)).ok()) {
+  one_terminal_ = same_terminal(in_fd_, out_fd_);
+  if (!writer_.emplace(out_fd_, *wake_, one_terminal_).ok()) {
     failure = SetupFailure::from_errno(errno, "open the terminal");
     return false;
   }
@@ -94,7 +95,7 @@ bool TerminalSession::start(SetupFailure& failure) {
 
 void TerminalSession::take() {
   // The modes found are those the terminal has when it is handed over, each time.
-  found_ = modes_now(in_fd_, out_fd_);
+  found_ = modes_now(in_fd_, out_fd_, one_terminal_);
   output_dropped_ = false;
   update_size();
   undo_->take();

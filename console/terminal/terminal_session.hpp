@@ -88,6 +88,8 @@ class TerminalSession {
 
   int in_fd_;
   int out_fd_;
+  // Standard input and output are one terminal: found once, it stays so.
+  bool one_terminal_ = false;
   Description description_;
   // Made in start(), where what fails can be told.
   std::optional<WakePipe> wake_;
