@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/backend_module.hpp"
+#include "console/posix/owned_fd.hpp"
 #include "module_file.hpp"
 #include "module_owner.hpp"
 #include "own_executable.hpp"
@@ -21,23 +22,11 @@ namespace {
 
 static_assert(GAMBERI_MODULE_DIR[0] == '/', "the modules' install directory must be absolute");
 
-// Closes the descriptor when it goes. Opened without waiting: what stands in a module's
-// place may be a FIFO, whose opening would wait for a writer for ever, before it can be
-// found to be no file.
-class OpenFile {
- public:
-  explicit OpenFile(const std::string& path)
-      : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
+// Opened without waiting: what stands in a module's place may be a FIFO, whose opening
+// would wait for a writer for ever, before it can be found to be no file.
+console::posix::OwnedFd open_file(const std::string& path) {
+  return console::posix::OwnedFd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
 
 std::string dlopen_error() {
   const char* error = dlerror();
@@ -58,7 +47,7 @@ console::Opened load_backend(const Module& module, int in_fd, int out_fd,
   for (const std::string& dir : module_directories()) {
     if (dir.empty() || dir[0] != '/') continue;
     const std::string path = dir + (dir.back() == '/' ? "" : "/") + std::string(module.file);
-    const OpenFile file(path);
+    const console::posix::OwnedFd file = open_file(path);
     if (file.fd() < 0) {
       if (errno == ENOENT || errno == ENOTDIR) continue;
       return console::Opened::failed("cannot open " + path + ": " + std::strerror(errno));

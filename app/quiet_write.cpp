@@ -10,6 +10,8 @@
 #include <chrono>
 #include <optional>
 
+#include "console/posix/poll_deadline.hpp"
+
 namespace app {
 namespace {
 
@@ -62,9 +64,8 @@ bool wait_for_room(int fd, std::optional<Clock::time_point> give_up) {
   for (;;) {
     int wait_ms = -1;
     if (give_up) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*give_up - Clock::now());
-      if (left.count() <= 0) return false;
-      wait_ms = static_cast<int>(left.count());
+      wait_ms = console::posix::poll_ms_until(*give_up);
+      if (wait_ms == 0) return false;
     }
     pollfd p{fd, POLLOUT, 0};
     const int ready = poll(&p, 1, wait_ms);

@@ -14,6 +14,7 @@
 #include "app/say.hpp"
 #include "console/stream/stream_backend.hpp"
 #include "console/windows/console_backend.hpp"
+#include "console/windows/failed_call.hpp"
 #include "console/windows/wide_text.hpp"
 
 namespace app {
@@ -40,18 +41,15 @@ HANDLE open_device(const wchar_t* name) {
                      nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-std::string last_error(const char* what) {
-  return std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")";
-}
-
 // A console window of the game's own, in place of the one it was started in, if any.
 console::Opened open_own_console() {
   FreeConsole();
-  if (!AllocConsole()) return console::Opened::failed(last_error("making a console"));
+  if (!AllocConsole())
+    return console::Opened::failed(console::windows::failed_call("making a console"));
   const HANDLE in = open_device(L"CONIN$");
   const HANDLE out = open_device(L"CONOUT$");
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE) {
-    return console::Opened::failed(last_error("opening the new console"));
+    return console::Opened::failed(console::windows::failed_call("opening the new console"));
   }
   return console::open_console_backend(in, out, executable_path());
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "console/posix/poll_deadline.hpp"
 #include "exit_deadlines.hpp"
 
 namespace console::window {
@@ -32,19 +33,22 @@ Woke wait_for_event(DisplayLink& display, SignalWatch& signals, SDL_Event& event
     // Events already in the toolkit's queue come first; the display is read only when
     // they are used up, so that a burst of keys waits in the connection, not in a queue
     // that could fill; unless the connection cannot hold them.
-    if (!display.holds_unread_events()) pump();
+    // Where the connection cannot hold them, the first pump has just read it: a second
+    // would find nothing new.
+    const bool pumped_first = !display.holds_unread_events();
+    if (pumped_first) pump();
     if (take(event)) return Woke::event;
     if (display.lost()) return Woke::display_lost;
-    pump();
-    if (take(event)) return Woke::event;
-    if (display.lost()) return Woke::display_lost;
+    if (!pumped_first) {
+      pump();
+      if (take(event)) return Woke::event;
+      if (display.lost()) return Woke::display_lost;
+    }
 
     int wait_ms = -1;
     if (timeout_ms >= 0) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return Woke::time_up;
-      wait_ms = static_cast<int>(left);
+      wait_ms = posix::poll_ms_until(deadline);
+      if (wait_ms == 0) return Woke::time_up;
     }
     display.flush();
     pollfd fds[2] = {{display.fd(), POLLIN, 0}, {signals.fd(), POLLIN, 0}};

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <optional>
 
-#include "owned_fd.hpp"
+#include "console/posix/owned_fd.hpp"
+#include "console/posix/poll_deadline.hpp"
 
 namespace console::window {
 namespace {
@@ -25,11 +26,6 @@ constexpr const char* kDebianFontPath = "/usr/share/fonts/truetype/dejavu/DejaVu
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
 // Far more than the font's 340 KB: a larger file is not that font.
 constexpr off_t kLargestFont = 64 << 20;
-
-bool is_regular_file(const char* path) {
-  struct stat s {};
-  return ::stat(path, &s) == 0 && S_ISREG(s.st_mode);
-}
 
 // Asks fontconfig for the family, and takes its answer only if it is that family:
 // fontconfig always names some font.
@@ -67,8 +63,8 @@ struct Search {
 Search ask_fontconfig_bounded() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return {ask_fontconfig(), true};
-  OwnedFd in(fds[0]);
-  OwnedFd out(fds[1]);
+  posix::OwnedFd in(fds[0]);
+  posix::OwnedFd out(fds[1]);
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) return {ask_fontconfig(), true};
@@ -87,9 +83,9 @@ Search ask_fontconfig_bounded() {
   std::string path;
   bool ended = false;
   while (!ended) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const int left_ms = posix::poll_ms_until(deadline);
     pollfd p{in.fd(), POLLIN, 0};
-    const int n = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
+    const int n = left_ms > 0 ? poll(&p, 1, left_ms) : 0;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     char bytes[512];
@@ -112,7 +108,7 @@ Search ask_fontconfig_bounded() {
 
 std::variant<FontFile, SetupProblem> read_font_file(const std::string& path) {
   // Not blocking, so that a FIFO does not wait for a writer.
-  OwnedFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  posix::OwnedFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.fd() < 0) return SetupProblem(SetupFailure::font_unreadable, path, strerror(errno));
   struct stat s {};
   if (fstat(file.fd(), &s) != 0) {
@@ -136,13 +132,12 @@ std::variant<FontFile, SetupProblem> read_font_file(const std::string& path) {
 }
 
 std::variant<FontFile, SetupProblem> load_font_file() {
-  if (is_regular_file(kDebianFontPath)) return read_font_file(kDebianFontPath);
+  struct stat debian {};
+  const bool debian_there = ::stat(kDebianFontPath, &debian) == 0;
+  if (debian_there && S_ISREG(debian.st_mode)) return read_font_file(kDebianFontPath);
   const Search search = ask_fontconfig_bounded();
   if (search.path) return read_font_file(*search.path);
-  struct stat s {};
-  if (::stat(kDebianFontPath, &s) == 0) {
-    return SetupProblem(SetupFailure::font_not_a_file, kDebianFontPath);
-  }
+  if (debian_there) return SetupProblem(SetupFailure::font_not_a_file, kDebianFontPath);
   if (!search.answered) return SetupProblem(SetupFailure::font_search_silent);
   return SetupProblem(SetupFailure::font_missing);
 }

@@ -12,23 +12,20 @@
 #include <thread>
 #include <vector>
 
-#include "owned_fd.hpp"
+#include "console/posix/owned_fd.hpp"
+#include "console/posix/poll_deadline.hpp"
 
 namespace console::window {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int ms_left(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
 enum class Connected { yes, unreachable, silent };
 
 // A connect that gives up at `deadline`: a compositor that never accepts fills its
 // backlog, and a blocking connect would then wait for it for ever.
-Connected connect_by(const OwnedFd& fd, const std::string& path, Clock::time_point deadline) {
+Connected connect_by(const posix::OwnedFd& fd, const std::string& path,
+                     Clock::time_point deadline) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (fd.fd() < 0 || path.size() >= sizeof address.sun_path) return Connected::unreachable;
@@ -99,7 +96,7 @@ Waited round_trip(wl_display* display, Clock::time_point deadline) {
       waited = Waited::broken;
       break;
     }
-    const int wait_ms = ms_left(deadline);
+    const int wait_ms = posix::poll_ms_until(deadline);
     if (wait_ms == 0) {
       wl_display_cancel_read(display);
       waited = Waited::silent;
@@ -155,7 +152,7 @@ std::optional<SetupProblem> look_at_wayland_display(const std::string& name,
   if (!path) {
     return SetupProblem(SetupFailure::display_unreachable, name, "XDG_RUNTIME_DIR is not set");
   }
-  OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  posix::OwnedFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   switch (connect_by(fd, *path, deadline)) {
     case Connected::yes:
       break;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "console/posix/poll_deadline.hpp"
 #include "console/utf8.hpp"
 #include "exit_deadlines.hpp"
 
@@ -81,10 +82,10 @@ std::optional<XEvent> wait_for(Display* d, Match match, std::chrono::millisecond
       }
     }
     if (found) return e;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return std::nullopt;
+    const int left_ms = posix::poll_ms_until(deadline);
+    if (left_ms == 0) return std::nullopt;
     pollfd p{ConnectionNumber(d), POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return std::nullopt;
+    if (poll(&p, 1, left_ms) < 0 && errno != EINTR) return std::nullopt;
   }
 }
 

@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "owned_fd.hpp"
+#include "console/posix/owned_fd.hpp"
+#include "console/posix/poll_deadline.hpp"
 
 namespace console::window {
 namespace {
@@ -21,11 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kX11TcpPort = 6000;
-
-int ms_left(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
 
 enum class Connected { yes, refused, timed_out };
 
@@ -37,7 +33,7 @@ Connected connect_by(int fd, const sockaddr* address, socklen_t length,
   pollfd p{fd, POLLOUT, 0};
   int n = 0;
   do {
-    n = poll(&p, 1, ms_left(deadline));
+    n = poll(&p, 1, posix::poll_ms_until(deadline));
   } while (n < 0 && errno == EINTR);
   if (n == 0) return Connected::timed_out;
   int error = 0;
@@ -62,7 +58,7 @@ XProbe hear_from(int fd, Clock::time_point deadline) {
   std::size_t whole = sizeof head;
   pollfd p{fd, POLLIN, 0};
   while (got < whole) {
-    const int n = poll(&p, 1, ms_left(deadline));
+    const int n = poll(&p, 1, posix::poll_ms_until(deadline));
     if (n == 0) return XProbe::silent;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -87,7 +83,7 @@ XProbe hear_from(int fd, Clock::time_point deadline) {
 
 std::optional<XProbe> try_local(const std::string& path, bool abstract,
                                 Clock::time_point deadline) {
-  OwnedFd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  posix::OwnedFd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (s.fd() < 0) return std::nullopt;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -116,7 +112,7 @@ std::optional<XProbe> try_tcp(const std::string& host, int port, Clock::time_poi
   if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return std::nullopt;
   std::optional<XProbe> result;
   for (addrinfo* a = found; a != nullptr && !result; a = a->ai_next) {
-    OwnedFd s(
+    posix::OwnedFd s(
         ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
     if (s.fd() < 0) continue;
     switch (connect_by(s.fd(), a->ai_addr, a->ai_addrlen, deadline)) {

@@ -98,7 +98,9 @@ class ConsoleBackend final : public FullScreenDevice {
   // The view as large as the window shows, anew when the window has a new size.
   void fit(Screen& screen) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(session_->buffer(), &info)) return;
+    if (GetConsoleScreenBufferInfo(session_->buffer(), &info)) fit(screen, info);
+  }
+  static void fit(Screen& screen, const CONSOLE_SCREEN_BUFFER_INFO& info) {
     const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
     const int cols = info.srWindow.Right - info.srWindow.Left + 1;
     if (rows != screen.view_rows() || cols != screen.view_cols()) screen.set_view_size(rows, cols);
@@ -109,7 +111,7 @@ class ConsoleBackend final : public FullScreenDevice {
   void follow_player(Screen& screen) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(session_->buffer(), &info)) return;
-    fit(screen);
+    fit(screen, info);
     const Screen::Position origin{info.srWindow.Top, info.srWindow.Left};
     if (origin != screen.view_origin()) screen.move_view(origin);
   }

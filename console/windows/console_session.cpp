@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "console/screen.hpp"
+#include "failed_call.hpp"
 
 namespace console::windows {
 namespace {
 
 constexpr DWORD kLongestTitle = 1024;
-
-std::string failed(const char* what) {
-  return std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")";
-}
 
 // The buffer 80x25 and its window as much of it as the screen can show. The window can
 // never be larger than the buffer: it shrinks first.
@@ -41,11 +38,11 @@ std::unique_ptr<ConsoleSession> ConsoleSession::open(HANDLE in, HANDLE out,
   std::unique_ptr<ConsoleSession> s(new ConsoleSession);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleMode(in, &s->saved_input_mode_)) {
-    why_not = failed("reading the console's input mode");
+    why_not = failed_call("reading the console's input mode");
     return nullptr;
   }
   if (!GetConsoleScreenBufferInfo(out, &info)) {
-    why_not = failed("reading the console's screen buffer");
+    why_not = failed_call("reading the console's screen buffer");
     return nullptr;
   }
   s->in_ = in;
@@ -62,13 +59,13 @@ std::unique_ptr<ConsoleSession> ConsoleSession::open(HANDLE in, HANDLE out,
                                 nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (s->buffer_ == INVALID_HANDLE_VALUE) {
     s->buffer_ = nullptr;
-    why_not = failed("making a screen buffer");
+    why_not = failed_call("making a screen buffer");
     return nullptr;
   }
   SetConsoleTextAttribute(s->buffer_, s->attributes_);
   fit_to_screen(s->buffer_);
   if (!SetConsoleActiveScreenBuffer(s->buffer_)) {
-    why_not = failed("showing the game's screen buffer");
+    why_not = failed_call("showing the game's screen buffer");
     CloseHandle(s->buffer_);
     s->buffer_ = nullptr;
     return nullptr;

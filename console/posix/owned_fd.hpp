@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace console::window {
+namespace console::posix {
 
 // A file descriptor closed when this goes, on every way out of the code that opened it.
 class OwnedFd {
@@ -28,4 +28,4 @@ class OwnedFd {
   int fd_;
 };
 
-}  // namespace console::window
+}  // namespace console::posix
