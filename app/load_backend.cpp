@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,7 +46,6 @@ std::vector<std::string> module_directories() {
 console::Opened load_backend(const Module& module, int in_fd, int out_fd,
                              const std::string& title) {
   for (const std::string& dir : module_directories()) {
-    if (dir.empty() || dir[0] != '/') continue;
     const std::string path = dir + (dir.back() == '/' ? "" : "/") + std::string(module.file);
     const console::posix::OwnedFd file = open_file(path);
     if (file.fd() < 0) {
@@ -54,10 +54,15 @@ console::Opened load_backend(const Module& module, int in_fd, int out_fd,
     }
     // The first file found is the one installed with the program: when it cannot be
     // loaded, no other is taken in its place.
-    if (const std::string fault = module_file_fault(file.fd()); !fault.empty()) {
+    struct stat st {};
+    if (fstat(file.fd(), &st) != 0) {
+      return console::Opened::failed(path +
+                                     " is damaged: it cannot be read: " + std::strerror(errno));
+    }
+    if (const std::string fault = module_file_fault(file.fd(), st); !fault.empty()) {
       return console::Opened::failed(path + " is damaged: " + fault);
     }
-    if (const std::string fault = module_owner_fault(file.fd(), own_executable()); !fault.empty()) {
+    if (const std::string fault = module_owner_fault(st, own_executable()); !fault.empty()) {
       return console::Opened::failed(path + " is not loaded: " + fault);
     }
     // Lazy: curses has hundreds of functions, and a game calls a few dozen of them.

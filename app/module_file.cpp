@@ -40,9 +40,7 @@ std::string cut_short(std::uint64_t file_size, std::uint64_t needed) {
 
 }  // namespace
 
-std::string module_file_fault(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return std::string("it cannot be read: ") + std::strerror(errno);
+std::string module_file_fault(int fd, const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return "it is not a regular file";
   const auto size = static_cast<std::uint64_t>(st.st_size);
 

@@ -3,8 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <string>
 
 namespace app {
 namespace {
@@ -19,9 +18,7 @@ bool trusted_owner(uid_t owner, const std::string& executable) {
 
 }  // namespace
 
-std::string module_owner_fault(int fd, const std::string& executable) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return std::string("it cannot be read: ") + std::strerror(errno);
+std::string module_owner_fault(const struct stat& st, const std::string& executable) {
   if (!trusted_owner(st.st_uid, executable)) {
     return "it belongs to another user (" + std::to_string(st.st_uid) + ")";
   }

@@ -53,7 +53,7 @@ function(gamberi_add_backend_module)
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS "${version_script}")
   target_link_options(${MODULE_TARGET} PRIVATE "-Wl,--version-script=${version_script}")
-  if(GAMBERI_STATIC_CXX_RUNTIME AND NOT (GAMBERI_SANITIZE OR GAMBERI_FUZZ))
+  if(GAMBERI_RUNTIME_LINKED_IN)
     target_link_options(${MODULE_TARGET} PRIVATE -static-libstdc++ -static-libgcc
                         -Wl,--exclude-libs,ALL -Wl,--no-undefined)
     target_sources(${MODULE_TARGET} PRIVATE $<TARGET_OBJECTS:gamberi_terminate_line>)

@@ -15,15 +15,13 @@
 #include "console/stream/stream_backend.hpp"
 #include "console/windows/console_backend.hpp"
 #include "console/windows/failed_call.hpp"
+#include "console/windows/is_console.hpp"
 #include "console/windows/wide_text.hpp"
 
 namespace app {
 namespace {
 
-bool is_console(HANDLE h) {
-  DWORD mode = 0;
-  return GetConsoleMode(h, &mode) != 0;
-}
+using console::windows::is_console;
 
 // The full path of the executable, as the system reports it.
 std::string executable_path() {

@@ -30,6 +30,7 @@ ssize_t nothing_is_a_failure(ssize_t written, std::size_t size) {
 #include <string>
 
 #include "console/cp1252.hpp"
+#include "console/windows/is_console.hpp"
 #include "console/windows/wide_text.hpp"
 
 namespace console::stream {
@@ -40,12 +41,9 @@ constexpr DWORD kConsoleChunk = 4096;
 // A line typed in the console that held Ctrl+Z: what came before it was the last input.
 bool g_console_input_ended = false;
 
-HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+using windows::is_console;
 
-bool is_console(HANDLE h) {
-  DWORD mode = 0;
-  return GetConsoleMode(h, &mode) != 0;
-}
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 bool interrupted(DWORD error) { return error == ERROR_OPERATION_ABORTED; }
 

@@ -1,6 +1,5 @@
 #include "stream_signals.hpp"
 
-#include <errno.h>
 #include <time.h>
 
 #include "console/session_ended.hpp"
