@@ -134,9 +134,13 @@ TEST(TerminalSignals, SignalsDuringTheStartEndTheGameAsDocumented) {
   const int signals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE};
   constexpr int kRuns = 300;
   int by_default = 0;  // runs the signal ended before the game had touched the terminal
+  // A machine that grows busier after the measure makes the start slower than measured;
+  // the spread then widens, so that the signals still reach past the start.
+  double spread = 2.0;
   for (int run = 0; run < kRuns; ++run) {
     const int sig = signals[run % std::size(signals)];
-    const auto delay = start_up * 2 * ((run * 7919) % kRuns) / kRuns;
+    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
+        start_up * spread * ((run * 7919) % kRuns) / kRuns);
     SCOPED_TRACE(std::string(strsignal(sig)) + " after " + std::to_string(delay.count()) + " us");
     PtyProgram game(GAMBERI_EXE, PtyOptions{});
     std::this_thread::sleep_for(delay);
@@ -153,6 +157,7 @@ TEST(TerminalSignals, SignalsDuringTheStartEndTheGameAsDocumented) {
     const bool untouched =
         game.output().empty() && WIFSIGNALED(ended->status) && WTERMSIG(ended->status) == sig;
     by_default += untouched ? 1 : 0;
+    if (untouched && by_default * 3 > run + 1) spread = std::min(spread * 1.25, 40.0);
     EXPECT_TRUE(untouched || ends_as_documented(sig, ended->status)) << describe(ended->status);
     EXPECT_EQ(terminal_state::changed_by(game.output(), 25), "")
         << testing::PrintToString(game.output());
