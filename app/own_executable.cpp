@@ -28,11 +28,15 @@ std::string from_exec_name() {
 
 }  // namespace
 
-// Asked once: the title and the search for the back ends both want it.
+// Asked once: the title and the search for the back ends both want it. The name execve()
+// was given comes first: resolved, it names the file /proc names, and the first lookup
+// through /proc costs a new process tens of microseconds, which the game's start would
+// show. /proc answers where the name cannot be resolved (a program started from a
+// descriptor since closed).
 const std::string& own_executable() {
   static const std::string found = [] {
-    std::string path = from_proc();
-    return path.empty() ? from_exec_name() : path;
+    std::string path = from_exec_name();
+    return path.empty() ? from_proc() : path;
   }();
   return found;
 }

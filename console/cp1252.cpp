@@ -9,21 +9,8 @@
 namespace console::cp1252 {
 namespace {
 
-// 0x80..0x9F; the rest of the code page is Latin-1, byte for code point.
-constexpr char32_t kUndefined = 0;
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC,     kUndefined, 0x201A, 0x0192, 0x201E, 0x2026,     0x2020, 0x2021,
-    0x02C6,     0x2030,     0x0160, 0x2039, 0x0152, kUndefined, 0x017D, kUndefined,
-    kUndefined, 0x2018,     0x2019, 0x201C, 0x201D, 0x2022,     0x2013, 0x2014,
-    0x02DC,     0x2122,     0x0161, 0x203A, 0x0153, kUndefined, 0x017E, 0x0178,
-};
-
-constexpr std::optional<char32_t> unicode_of(unsigned char byte) {
-  if (byte < 0x80 || byte >= 0xA0) return byte;
-  const char32_t c = kHighControls[byte - 0x80];
-  if (c == kUndefined) return std::nullopt;
-  return c;
-}
+using detail::kHighControls;
+using detail::kUndefined;
 
 // The UTF-8 of each byte from 0x80 on, worked out when the program is built.
 struct Encoded {
@@ -34,7 +21,7 @@ struct Encoded {
 constexpr std::array<Encoded, 128> kHighHalf = [] {
   std::array<Encoded, 128> table{};
   for (unsigned i = 0; i < 128; ++i) {
-    const char32_t c = unicode_of(static_cast<unsigned char>(0x80 + i)).value_or(U'\uFFFD');
+    const char32_t c = to_unicode(static_cast<unsigned char>(0x80 + i)).value_or(U'\uFFFD');
     char bytes[4] = {};
     Encoded& e = table[i];
     e.size = utf8::encode(c, bytes);
@@ -61,8 +48,6 @@ bool all_ascii(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<char32_t> to_unicode(unsigned char byte) { return unicode_of(byte); }
-
 std::optional<unsigned char> from_unicode(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
   for (unsigned i = 0; i < kHighControls.size(); ++i) {
@@ -71,11 +56,6 @@ std::optional<unsigned char> from_unicode(char32_t c) {
     }
   }
   return std::nullopt;
-}
-
-std::optional<char32_t> glyph(unsigned char byte) {
-  if (byte < 32 || byte == 127) return std::nullopt;
-  return to_unicode(byte);
 }
 
 std::size_t to_utf8(std::string_view bytes, char* out) {

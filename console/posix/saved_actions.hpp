@@ -12,7 +12,8 @@ namespace console::posix {
 
 class SavedActions {
  public:
-  SavedActions() = default;
+  // Room for every signal at once: a process that takes them all grows no list.
+  SavedActions() { saved_.reserve(NSIG); }
   ~SavedActions();
   SavedActions(const SavedActions&) = delete;
   SavedActions& operator=(const SavedActions&) = delete;

@@ -169,6 +169,8 @@ LoadedDescription::~LoadedDescription() {
 }
 
 std::string without_padding(std::string_view text) {
+  // Most strings have no padding at all.
+  if (text.find("$<") == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -308,13 +310,12 @@ DrawingStrings drawing_strings() {
   return s;
 }
 
-std::vector<std::string> key_strings() {
-  std::vector<std::string> out;
-  // Room for them all at once: a description has some hundreds of strings, keys among
-  // them; what is not filled is never touched.
-  if (cur_term != nullptr) out.reserve(static_cast<std::size_t>(cur_term->type.num_Strings));
+KeyStrings key_strings() {
+  KeyStrings out;
+  // A description's key strings take some hundreds of bytes in all.
+  out.joined.reserve(1024);
   each_string(true, [&](const char* name, const char* value) {
-    if (name[0] == 'k' && std::strcmp(name, "kmous") != 0) out.emplace_back(value);
+    if (name[0] == 'k' && std::strcmp(name, "kmous") != 0) out.add(value);
   });
   return out;
 }

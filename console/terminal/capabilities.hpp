@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "key_strings.hpp"
 #include "setup_failure.hpp"
 
 // What a terminal description says the terminal can do, and whether it can be trusted
@@ -65,7 +66,7 @@ struct SessionStrings {
 struct Description {
   DrawingStrings drawing{};
   SessionStrings session{};
-  std::vector<std::string> key_strings{};
+  KeyStrings key_strings{};
   bool shows_title = false;
   bool alternate_screen = false;
   bool speaks_ecma48 = false;
@@ -136,6 +137,6 @@ DrawingStrings drawing_strings();
 
 // The description's key strings, standard and extended, but for the mouse's (kmous),
 // which begins a report rather than a key.
-std::vector<std::string> key_strings();
+KeyStrings key_strings();
 
 }  // namespace console::terminal

@@ -59,26 +59,23 @@ bool may_begin_key_string(char32_t u) {
 
 }  // namespace
 
-Decoder::Decoder(bool utf8, std::vector<std::string> key_strings)
+Decoder::Decoder(bool utf8, terminal::KeyStrings key_strings)
     : utf8_(utf8), key_strings_(std::move(key_strings)) {}
 
 const Decoder::KeyTable& Decoder::key_table() {
   if (key_table_) return *key_table_;
   KeyTable& t = key_table_.emplace();
-  t.sorted.reserve(key_strings_.size());
-  std::size_t bytes = 0;
-  for (const std::string& s : key_strings_) bytes += s.size();
-  t.units.reserve(bytes);
-  for (const std::string& s : key_strings_) {
+  t.units.reserve(key_strings_.joined.size());
+  key_strings_.each([&](std::string_view s) {
     const std::size_t at = t.units.size();
     append_units(t.units, s, utf8_);
     const std::size_t size = t.units.size() - at;
     if (size < 2 || size > kMaxKept || !may_begin_key_string(t.units[at])) {
       t.units.resize(at);
-      continue;
+      return;
     }
     t.sorted.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(size)});
-  }
+  });
   key_strings_ = {};
   const char32_t* units = t.units.data();
   const auto less = [units](KeyString a, KeyString b) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/utf8.hpp"
+#include "key_strings.hpp"
 #include "terminal_keys.hpp"
 
 // Turns the bytes a terminal sends into keys. What the terminal sends besides typing,
@@ -37,7 +38,7 @@ class Decoder {
   // Typed text comes as UTF-8 when `utf8`; otherwise only ASCII is text. `key_strings`
   // are the description's key strings (capabilities.hpp); those of one byte or more
   // than 64, and those that begin with a character that types or edits, are not taken.
-  Decoder(bool utf8, std::vector<std::string> key_strings);
+  Decoder(bool utf8, terminal::KeyStrings key_strings);
 
   // The keys that `byte` completes go to `out`.
   void feed(unsigned char byte, std::vector<Key>& out);
@@ -104,7 +105,7 @@ class Decoder {
   // making it is most of what making a decoder costs.
   const KeyTable& key_table();
 
-  std::vector<std::string> key_strings_;  // as given, until the table is made
+  terminal::KeyStrings key_strings_;  // as given, until the table is made
   std::optional<KeyTable> key_table_;
   utf8::Decoder text_;
   State state_ = State::ground;

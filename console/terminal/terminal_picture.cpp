@@ -1,6 +1,7 @@
 #include "terminal_picture.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "console/cp1252.hpp"
@@ -15,8 +16,27 @@ constexpr int kJoin = 4;
 
 }  // namespace
 
+// What each byte looks like in a cell. Nothing reaches the terminal as a control
+// character: those get a stand-in, as does all past ASCII on a terminal that takes
+// ASCII alone. Every character of the table is one column wide (none is wide or
+// combining), and so is the stand-in. Both tables are worked out when the program is
+// built.
+constexpr TerminalPicture::Glyphs TerminalPicture::make_glyphs(bool utf8) {
+  const char32_t stand_in = utf8 ? U'\uFFFD' : U'?';
+  Glyphs glyphs{};
+  for (int b = 0; b < 256; ++b) {
+    char32_t c = cp1252::glyph(static_cast<unsigned char>(b)).value_or(stand_in);
+    if (c >= 0x80 && !utf8) c = stand_in;
+    glyphs[b].size = static_cast<unsigned char>(utf8::encode(c, glyphs[b].bytes));
+  }
+  return glyphs;
+}
+
+constexpr TerminalPicture::Glyphs TerminalPicture::kUtf8Glyphs = make_glyphs(true);
+constexpr TerminalPicture::Glyphs TerminalPicture::kAsciiGlyphs = make_glyphs(false);
+
 TerminalPicture::TerminalPicture(bool utf8, DrawingStrings strings)
-    : strings_(std::move(strings)), moves_(strings_), glyphs_(make_glyphs(utf8)) {
+    : strings_(std::move(strings)), moves_(strings_), glyphs_(utf8 ? kUtf8Glyphs : kAsciiGlyphs) {
   // Room for a whole screen drawn anew, as the first update is, in one allocation.
   bytes_.reserve(4096);
 }
@@ -28,30 +48,12 @@ std::string_view TerminalPicture::draw(Screen& model, Look look, int lines, int 
   return bytes_;
 }
 
-// What each byte looks like in a cell. Nothing reaches the terminal as a control
-// character: those get a stand-in, as does all past ASCII on a terminal that takes
-// ASCII alone. Every character of the table is one column wide (none is wide or
-// combining), and so is the stand-in.
-TerminalPicture::Glyphs TerminalPicture::make_glyphs(bool utf8) {
-  const char32_t stand_in = utf8 ? U'\uFFFD' : U'?';
-  Glyphs glyphs;
-  for (int b = 0; b < 256; ++b) {
-    char32_t c = cp1252::glyph(static_cast<unsigned char>(b)).value_or(stand_in);
-    if (c >= 0x80 && !utf8) c = stand_in;
-    glyphs[b].size = static_cast<unsigned char>(utf8::encode(c, glyphs[b].bytes));
-  }
-  return glyphs;
-}
-
 std::string TerminalPicture::kept_lines(const Screen& model) const {
   std::string out;
   for (int r = 0; r <= model.cursor().row; ++r) {
     std::string_view row = model.cells(r);
     row = row.substr(0, row.find_last_not_of(' ') + 1);
-    for (char cell : row) {
-      const Glyph& g = glyphs_[static_cast<unsigned char>(cell)];
-      out.append(g.bytes, g.size);
-    }
+    append_glyphs(out, row);
     out += "\r\n";
   }
   return out;
@@ -350,10 +352,7 @@ void TerminalPicture::put(std::string& out, int row, int col, std::string_view c
   const int end = col + static_cast<int>(cells.size());
   const bool corner = strings_.am && row == lines_ - 1 && end >= cols_;
   const std::size_t plain = corner ? cells.size() - 1 : cells.size();
-  for (std::size_t i = 0; i < plain; ++i) {
-    const Glyph& g = glyphs_[static_cast<unsigned char>(cells[i])];
-    out.append(g.bytes, g.size);
-  }
+  append_glyphs(out, cells.substr(0, plain));
   if (corner) {
     const Glyph& last = glyphs_[static_cast<unsigned char>(cells.back())];
     // The cell left of the last, which the blank put in moves over, printed again as
@@ -393,6 +392,24 @@ void TerminalPicture::put(std::string& out, int row, int col, std::string_view c
     cursor_.reset();
   } else {
     cursor_ = Cell{row + 1, 0};
+  }
+}
+
+// A row's worth of cells at a time through a buffer of its own: one append for them,
+// rather than one for each cell.
+void TerminalPicture::append_glyphs(std::string& out, std::string_view cells) const {
+  constexpr std::size_t kCells = Screen::kCols;
+  char buffer[kCells * sizeof(Glyph::bytes)];
+  while (!cells.empty()) {
+    const std::string_view part = cells.substr(0, kCells);
+    std::size_t size = 0;
+    for (const char cell : part) {
+      const Glyph& g = glyphs_[static_cast<unsigned char>(cell)];
+      std::memcpy(buffer + size, g.bytes, sizeof g.bytes);
+      size += g.size;
+    }
+    out.append(buffer, size);
+    cells.remove_prefix(part.size());
   }
 }
 
@@ -454,6 +471,9 @@ int TerminalPicture::scrolled_by(const Screen& model,
     }
   }
   if (moving < kScrollGain) return 0;
+  // A row only shows where it held something: a blank picture, as the first draw finds,
+  // has scrolled nowhere.
+  if (std::all_of(shown_end_.begin(), shown_end_.end(), [](int end) { return end < 0; })) return 0;
   int best = 0;
   int best_rows = right + kScrollGain - 1;
   for (int by = 1; by < rows; ++by) {

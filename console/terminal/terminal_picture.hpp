@@ -56,7 +56,11 @@ class TerminalPicture : private ShownCells {
     unsigned char size = 0;
   };
   using Glyphs = std::array<Glyph, 256>;
-  static Glyphs make_glyphs(bool utf8);
+  static constexpr Glyphs make_glyphs(bool utf8);
+  static const Glyphs kUtf8Glyphs;
+  static const Glyphs kAsciiGlyphs;
+  // Appends how `cells` look, cell by cell.
+  void append_glyphs(std::string& out, std::string_view cells) const;
 
   // Appends to `out` what brings a terminal of `terminal_lines` x `terminal_cols` to show
   // `model` (its view, its cursor), `look` and `bells` bells; nothing when it shows them
@@ -108,7 +112,7 @@ class TerminalPicture : private ShownCells {
 
   DrawingStrings strings_;
   CursorMoves moves_;
-  Glyphs glyphs_;
+  const Glyphs& glyphs_;
   static constexpr std::string_view hint_ = console::kInactiveHint;
   // The bytes of the last draw.
   std::string bytes_;

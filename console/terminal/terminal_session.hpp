@@ -49,7 +49,7 @@ class TerminalSession {
   // What the terminal's description says.
   const Description& description() const { return description_; }
   // Its key strings, which only the key decoder wants: given away, once.
-  std::vector<std::string> take_key_strings() { return std::move(description_.key_strings); }
+  KeyStrings take_key_strings() { return std::move(description_.key_strings); }
 
   // The terminal's size, as of the last update_size(): the terminal's own, or for a
   // terminal that gives none, its description's.
