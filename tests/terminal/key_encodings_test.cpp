@@ -87,11 +87,12 @@ TEST(KeyDecoder, KeyStringsOfTheDescription) {
   // where ECMA-48 ends; rxvt's Shift+Home, which ends where ECMA-48 goes on; a Wyse's
   // F1, which begins with a control byte; an SCO console's F1, which is the old mouse
   // report's start; and bindings of single bytes, which never count.
-  const Decoder described(
-      true, {"\x1b[[A", "\x1b[7$", "\x01@\r", "\x1b[M", "\x1a", "\x08", "\r", "\x1bOw",
-             "\x03"
-             "x",
-             "\x1b\x1b[A"});
+  console::terminal::KeyStrings strings;
+  for (const char* s : {"\x1b[[A", "\x1b[7$", "\x01@\r", "\x1b[M", "\x1a", "\x08", "\r", "\x1bOw",
+                        "\x03x", "\x1b\x1b[A"}) {
+    strings.add(s);
+  }
+  const Decoder described(true, strings);
   check(
       {
           {"Linux F1", {b("\x1b[[A1")}, {text('1')}},
