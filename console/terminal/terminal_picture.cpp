@@ -1,6 +1,7 @@
 #include "terminal_picture.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -13,6 +14,21 @@ namespace {
 // Cells alike between two that change are printed again, rather than moved over, when
 // there are no more of them than this.
 constexpr int kJoin = 4;
+
+// The last cell of `row` that is no blank, or npos: eight cells at a time from the end,
+// since most rows of a screen are blank, or end in blanks.
+std::size_t last_not_blank(std::string_view row) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+  std::size_t end = row.size();
+  while (end >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, row.data() + end - 8, sizeof word);
+    if (word != kBlanks) break;
+    end -= 8;
+  }
+  while (end > 0 && row[end - 1] == ' ') --end;
+  return end == 0 ? std::string_view::npos : end - 1;
+}
 
 }  // namespace
 
@@ -52,7 +68,7 @@ std::string TerminalPicture::kept_lines(const Screen& model) const {
   std::string out;
   for (int r = 0; r <= model.cursor().row; ++r) {
     std::string_view row = model.cells(r);
-    row = row.substr(0, row.find_last_not_of(' ') + 1);
+    row = row.substr(0, last_not_blank(row) + 1);
     append_glyphs(out, row);
     out += "\r\n";
   }
@@ -158,7 +174,7 @@ TerminalPicture::RowChange TerminalPicture::compare(const Screen& model, int row
   RowChange change;
   const std::string_view want = wanted_row(model, row);
   const int cols = static_cast<int>(want.size());
-  const std::size_t last = want.find_last_not_of(' ');
+  const std::size_t last = last_not_blank(want);
   change.last_wanted = last == std::string_view::npos ? -1 : static_cast<int>(last);
   if (unknown_rows_.test(row) || row == hint_over_) {
     change.differs = true;
