@@ -52,7 +52,10 @@ function(gamberi_add_backend_module)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS "${version_script}")
-  target_link_options(${MODULE_TARGET} PRIVATE "-Wl,--version-script=${version_script}")
+  # Only what the module calls is kept, of its back end and of the C++ runtime it may
+  # carry: the rest would be pages to map and relocate at every load.
+  target_link_options(${MODULE_TARGET} PRIVATE "-Wl,--version-script=${version_script}"
+                      -Wl,--gc-sections)
   if(GAMBERI_RUNTIME_LINKED_IN)
     target_link_options(${MODULE_TARGET} PRIVATE -static-libstdc++ -static-libgcc
                         -Wl,--exclude-libs,ALL -Wl,--no-undefined)
