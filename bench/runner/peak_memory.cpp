@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common.hpp"
+#include "page_cache.hpp"
 
 namespace bench {
 
@@ -10,6 +11,7 @@ PeakMemory::PeakMemory(const Setup& setup, const std::string& name)
     : launcher_(setup.tool("peak_rss")), report_(setup.scratch(name + ".peak")) {}
 
 std::vector<std::string> PeakMemory::wrap(const std::vector<std::string>& argv) const {
+  read_mapped_files(argv);
   std::vector<std::string> command = {launcher_, report_};
   command.insert(command.end(), argv.begin(), argv.end());
   return command;

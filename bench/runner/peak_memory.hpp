@@ -15,7 +15,8 @@ constexpr int kMemoryRuns = 3;
 class PeakMemory {
  public:
   PeakMemory(const Setup& setup, const std::string& name);
-  // The command to run in place of `argv`.
+  // The command to run in place of `argv`, once the files it maps are read whole
+  // (page_cache.hpp).
   std::vector<std::string> wrap(const std::vector<std::string>& argv) const;
   // The peak of the command last run, in KiB.
   long kib() const;
