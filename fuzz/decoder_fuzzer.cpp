@@ -34,6 +34,8 @@ using console::terminal_keys::Key;
 using console::terminal_keys::typed;
 
 std::vector<std::vector<std::string>> g_key_sets;
+// The same sets as the decoder takes them.
+std::vector<console::terminal::KeyStrings> g_joined_key_sets;
 
 // A key string the decoder takes, as key_decoder.hpp says: more than one byte and at
 // most 64, beginning with ESC, a C1 control or a control byte that means nothing on
@@ -220,13 +222,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const console::terminal::LoadedDescription loaded(name, STDERR_FILENO);
     if (!loaded.ok()) continue;
     std::vector<std::string> keys;
-    for (const std::string& k : console::terminal::key_strings()) {
-      if (taken(k)) keys.push_back(k);
-    }
+    console::terminal::key_strings().each([&](std::string_view k) {
+      if (taken(std::string(k))) keys.emplace_back(k);
+    });
     if (seen.insert(keys).second) g_key_sets.push_back(keys);
   }
   __lsan_enable();
   if (g_key_sets.empty()) g_key_sets.emplace_back();
+  for (const std::vector<std::string>& keys : g_key_sets) {
+    console::terminal::KeyStrings& joined = g_joined_key_sets.emplace_back();
+    for (const std::string& k : keys) joined.add(k.c_str());
+  }
   return 0;
 }
 
@@ -236,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t how = in.next();
   const bool utf8 = (how & 1) != 0;
   const std::vector<std::string>& keys = g_key_sets[pick];
-  Decoder d(utf8, keys);
+  Decoder d(utf8, g_joined_key_sets[pick]);
   if (how & 2) {
     token_run(d, in, keys, utf8);
   } else {
