@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -74,12 +75,9 @@ void add_locale(std::set<fs::path>& files) {
   }
 }
 
-}  // namespace
-
-void read_mapped_files(const std::vector<std::string>& argv) {
-  if (argv.empty()) return;
+std::set<fs::path> mapped_files(const std::string& program_name) {
   std::set<fs::path> files;
-  const fs::path program = on_path(argv[0]);
+  const fs::path program = on_path(program_name);
   files.insert(program);
   add_libraries(program, files);
   std::error_code error;
@@ -94,7 +92,19 @@ void read_mapped_files(const std::vector<std::string>& argv) {
       files.insert(file.parent_path() / "gconv/gconv-modules.cache");
   }
   add_locale(files);
-  for (const fs::path& file : files) read_whole(file);
+  return files;
+}
+
+}  // namespace
+
+void read_mapped_files(const std::vector<std::string>& argv) {
+  if (argv.empty()) return;
+  // Found once a program; read again before every run, which the pages may have left
+  // since the last.
+  static std::map<std::string, std::set<fs::path>> found;
+  auto at = found.find(argv[0]);
+  if (at == found.end()) at = found.emplace(argv[0], mapped_files(argv[0])).first;
+  for (const fs::path& file : at->second) read_whole(file);
 }
 
 }  // namespace bench

@@ -54,6 +54,10 @@ CaughtSignals::CaughtSignals(const SignalSet& set, Start start) {
   for (const CaughtSignal& c : set.recorded) sigaddset(&named, c.sig);
   sigemptyset(&recording_);
   sigemptyset(&held_at_the_end_);
+  // Every signal there is, where the set takes all that end the process: the list of
+  // saved actions grows no more.
+  saved_.reserve(set.every_other_ending != nullptr ? NSIG
+                                                   : set.recorded.size() + set.ignored.size());
   // Everything held back while the actions change: a signal that the process ignored
   // at start and that comes meanwhile is thrown away when it is ignored again, rather
   // than meet the recording handler.

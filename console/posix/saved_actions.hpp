@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cstddef>
 #include <vector>
 
 // Handlers put in place of the actions a process had, which are saved and put back,
@@ -12,8 +13,7 @@ namespace console::posix {
 
 class SavedActions {
  public:
-  // Room for every signal at once: a process that takes them all grows no list.
-  SavedActions() { saved_.reserve(NSIG); }
+  SavedActions() = default;
   ~SavedActions();
   SavedActions(const SavedActions&) = delete;
   SavedActions& operator=(const SavedActions&) = delete;
@@ -24,6 +24,8 @@ class SavedActions {
   // handler, nor for one that stays ignored.
   bool take(int sig, const struct sigaction& action,
             IfIgnored if_ignored = IfIgnored::stays_ignored);
+  // Room for `signals` actions at once, for a caller that takes many.
+  void reserve(std::size_t signals) { saved_.reserve(signals); }
 
  private:
   struct Saved {
