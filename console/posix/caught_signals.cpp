@@ -44,16 +44,33 @@ bool ends_the_process_by_default(int sig) {
   }
 }
 
-CaughtSignals::CaughtSignals(const SignalSet& set, Start start) {
+bool faults_of_the_program(int sig) {
+  switch (sig) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGSYS:
+    case SIGABRT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+CaughtSignals::CaughtSignals(const SignalSet& set, Start start) : set_(set) {
   for (volatile sig_atomic_t& flag : recorded::came) flag = 0;
   recorded::first = 0;
   g_also = set.also;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  sigset_t named;
-  sigemptyset(&named);
-  for (const CaughtSignal& c : set.recorded) sigaddset(&named, c.sig);
-  sigemptyset(&recording_);
+  sigemptyset(&named_);
   sigemptyset(&held_at_the_end_);
+  for (const CaughtSignal& c : set.recorded) {
+    sigaddset(&named_, c.sig);
+    if (ends_the_process_by_default(c.sig)) sigaddset(&held_at_the_end_, c.sig);
+  }
+  sigemptyset(&recording_);
   // Every signal there is, where the set takes all that end the process: the list of
   // saved actions grows no more.
   saved_.reserve(set.every_other_ending != nullptr ? NSIG
@@ -62,51 +79,92 @@ CaughtSignals::CaughtSignals(const SignalSet& set, Start start) {
   // at start and that comes meanwhile is thrown away when it is ignored again, rather
   // than meet the recording handler.
   sigset_t all;
-  sigset_t before;
   sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &before);
-
-  struct sigaction action {};
-  action.sa_handler = record;
-  action.sa_mask = named;
-  action.sa_flags = set.flags;
-  for (const CaughtSignal& c : set.recorded) {
-    const auto if_ignored =
-        c.even_if_ignored ? SavedActions::IfIgnored::taken : SavedActions::IfIgnored::stays_ignored;
-    if (saved_.take(c.sig, action, if_ignored)) sigaddset(&recording_, c.sig);
-    if (ends_the_process_by_default(c.sig)) sigaddset(&held_at_the_end_, c.sig);
-  }
-  action = {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = SIG_IGN;
-  for (const int sig : set.ignored) {
-    if (!sigismember(&named, sig)) saved_.take(sig, action);
-  }
-  if (set.every_other_ending != nullptr) {
-    action.sa_handler = set.every_other_ending;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int sig = 1; sig < NSIG; ++sig) {
-      if (sigismember(&named, sig) || sig == SIGKILL || !ends_the_process_by_default(sig)) {
-        continue;
-      }
-      // The signals the C library keeps for itself refuse a handler.
-      saved_.take(sig, action);
-    }
-  }
+  sigprocmask(SIG_BLOCK, &all, &before_);
   // The set's own signals reach the back end however the mask had them.
-  deliver_mask_ = before;
+  deliver_mask_ = before_;
   for (const CaughtSignal& c : set.recorded) sigdelset(&deliver_mask_, c.sig);
+
+  if (start == Start::deferred) {
+    take_every_other_ending(true);
+    // Held: the signals the set is still to take, and no others.
+    sigset_t held = before_;
+    sigorset(&held, &held, &named_);
+    for (const int sig : set_.ignored) sigaddset(&held, sig);
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (set_.every_other_ending != nullptr && ends_the_process_by_default(sig)) {
+        sigaddset(&held, sig);
+      }
+      if (faults_of_the_program(sig)) sigdelset(&held, sig);
+    }
+    sigprocmask(SIG_SETMASK, &held, nullptr);
+    return;
+  }
+  take_recorded_and_ignored();
+  take_every_other_ending(true);
+  take_every_other_ending(false);
+  all_taken_ = true;
   // Until deliver(), every signal stays held.
   if (start == Start::delivered) deliver();
 }
 
+void CaughtSignals::take_recorded_and_ignored() {
+  struct sigaction action {};
+  action.sa_handler = record;
+  action.sa_mask = named_;
+  action.sa_flags = set_.flags;
+  for (const CaughtSignal& c : set_.recorded) {
+    const auto if_ignored =
+        c.even_if_ignored ? SavedActions::IfIgnored::taken : SavedActions::IfIgnored::stays_ignored;
+    if (saved_.take(c.sig, action, if_ignored)) sigaddset(&recording_, c.sig);
+  }
+  action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SIG_IGN;
+  for (const int sig : set_.ignored) {
+    if (!sigismember(&named_, sig)) saved_.take(sig, action);
+  }
+}
+
+void CaughtSignals::take_every_other_ending(bool faults) {
+  if (set_.every_other_ending == nullptr) return;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = set_.every_other_ending;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&named_, sig) || sig == SIGKILL || !ends_the_process_by_default(sig) ||
+        faults_of_the_program(sig) != faults) {
+      continue;
+    }
+    // The signals the C library keeps for itself refuse a handler.
+    saved_.take(sig, action);
+  }
+}
+
 // The body runs before saved_ puts the actions back: by then the signals that could end
-// the process are blocked for good.
+// the process are blocked for good. A deferred set never delivered gives the mask back
+// as it found it, but for those: whatever else came meanwhile meets the action that
+// was there before, as it would have without the set.
 CaughtSignals::~CaughtSignals() {
-  sigprocmask(SIG_BLOCK, &held_at_the_end_, nullptr);
+  if (all_taken_) {
+    sigprocmask(SIG_BLOCK, &held_at_the_end_, nullptr);
+  } else {
+    sigset_t mask = before_;
+    sigorset(&mask, &mask, &held_at_the_end_);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+  }
   g_also = nullptr;
 }
 
-void CaughtSignals::deliver() { sigprocmask(SIG_SETMASK, &deliver_mask_, nullptr); }
+void CaughtSignals::deliver() {
+  if (!all_taken_) {
+    // Every signal whose action changes now is held, as while the constructor took them.
+    take_recorded_and_ignored();
+    take_every_other_ending(false);
+    all_taken_ = true;
+  }
+  sigprocmask(SIG_SETMASK, &deliver_mask_, nullptr);
+}
 
 }  // namespace console::posix

@@ -44,6 +44,10 @@ struct SignalSet {
 
 // Whether `sig`'s default action ends the process (with or without a core dump).
 bool ends_the_process_by_default(int sig);
+// Whether `sig` is one that the program's own faults raise (a bad access, an illegal
+// instruction, abort()): sent to the very thread that made it, it cannot wait, and the
+// kernel ends the process by default if it finds it held.
+bool faults_of_the_program(int sig);
 
 // What the handler has recorded, read where a back end looks at what came: at every
 // text and every wait, so it is read in place rather than through a call.
@@ -57,8 +61,12 @@ class CaughtSignals {
   // Whether the set's signals reach their handler as soon as it is in place, or only
   // once deliver() is called, every signal held back until then: what must be ready
   // before a handler runs is made between the two, in a few calls that nothing may
-  // interrupt.
-  enum class Start { delivered, held };
+  // interrupt. Deferred is held, and also leaves the handlers themselves to deliver(),
+  // but for the faults a program makes itself (faults_of_the_program()), which have
+  // theirs at once and are never held: a back end that has work to show first puts
+  // them in place, some fifty calls, only once it is shown. Nothing that waits may come
+  // before deliver() then, since no signal could end the wait.
+  enum class Start { delivered, held, deferred };
 
   // One set at a time per process: the handler records for the one that lives.
   explicit CaughtSignals(const SignalSet& set, Start start = Start::delivered);
@@ -66,9 +74,11 @@ class CaughtSignals {
   CaughtSignals(const CaughtSignals&) = delete;
   CaughtSignals& operator=(const CaughtSignals&) = delete;
 
-  // Lets the recorded signals reach their handler, after Start::held.
+  // Lets the recorded signals reach their handler, after Start::held; after
+  // Start::deferred, puts the handlers in place first.
   void deliver();
-  // Whether `sig` has the recording handler: not one ignored at start that stays so.
+  // Whether `sig` has the recording handler: not one ignored at start that stays so, nor
+  // one whose handler deliver() has still to put in place.
   bool recording(int sig) const { return sigismember(&recording_, sig) == 1; }
 
   // What came, as the back end sees it: recorded and not taken since;
@@ -84,9 +94,17 @@ class CaughtSignals {
   static int first() { return recorded::first; }
 
  private:
+  // Puts the set's handlers in place, those of the faults or all others.
+  void take_recorded_and_ignored();
+  void take_every_other_ending(bool faults);
+
+  SignalSet set_;
+  sigset_t named_;
   sigset_t recording_;
+  sigset_t before_;        // the mask the set found
   sigset_t deliver_mask_;  // the mask from deliver() on
   sigset_t held_at_the_end_;
+  bool all_taken_ = false;
   SavedActions saved_;
 };
 

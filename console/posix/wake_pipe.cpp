@@ -14,7 +14,10 @@ volatile sig_atomic_t g_wake_fd = -1;
 
 WakePipe::WakePipe() {
   int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error_ = errno;
+    return;
+  }
   read_fd_ = fds[0];
   write_fd_ = fds[1];
   g_wake_fd = write_fd_;

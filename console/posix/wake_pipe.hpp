@@ -13,6 +13,8 @@ class WakePipe {
   WakePipe& operator=(const WakePipe&) = delete;
 
   bool ok() const { return read_fd_ >= 0; }
+  // Why it could not be made (errno), 0 where it was.
+  int error() const { return error_; }
   // Readable once a handler has woken it.
   int read_fd() const { return read_fd_; }
   void drain() const;
@@ -20,6 +22,7 @@ class WakePipe {
  private:
   int read_fd_ = -1;
   int write_fd_ = -1;
+  int error_ = 0;
 };
 
 // Wakes the pipe that lives, if any; safe in a signal handler, errno left as it was.

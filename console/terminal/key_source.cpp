@@ -27,11 +27,12 @@ bool hung_up(int fd) {
 
 }  // namespace
 
-KeySource::KeySource(int in_fd, int read_fd, const WakePipe& wake, terminal_keys::Decoder decoder)
+KeySource::KeySource(int in_fd, int read_fd, SignalHandlers& signals,
+                     terminal_keys::Decoder decoder)
     : in_fd_(in_fd),
       own_fd_(read_fd >= 0 ? read_fd : reopened_terminal(in_fd, O_RDONLY | O_NONBLOCK)),
       opened_here_(read_fd < 0 && own_fd_ >= 0),
-      wake_(wake),
+      signals_(signals),
       decoder_(std::move(decoder)) {}
 
 KeySource::~KeySource() {
@@ -39,6 +40,8 @@ KeySource::~KeySource() {
 }
 
 Event KeySource::next() {
+  // What came before the handlers were in place is recorded by now.
+  signals_.in_place();
   for (;;) {
     if (terminal_gone()) return Event{Event::Kind::hang_up};
     if (take_interrupt()) return Event{Event::Kind::interrupt};
@@ -70,7 +73,7 @@ void KeySource::wait_for_input() {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte_);
     timeout_ms = std::max(0, terminal_keys::kSequencePauseMs - static_cast<int>(since.count()));
   }
-  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_.read_fd(), POLLIN, 0}};
+  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
   const int ready = poll(fds, 2, timeout_ms);
   if (ready < 0) {
     if (errno != EINTR && errno != EAGAIN) failed_ = true;
@@ -82,7 +85,7 @@ void KeySource::wait_for_input() {
     pending_.insert(pending_.end(), decoded_.begin(), decoded_.end());
     return;
   }
-  if (fds[1].revents & POLLIN) wake_.drain();
+  if (fds[1].revents & POLLIN) signals_.drain_wake();
   if (fds[0].revents & POLLNVAL) {
     gone_ = true;
   } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {

@@ -32,7 +32,7 @@ class KeySource {
  public:
   // `read_fd`: the terminal behind `in_fd` already opened afresh, non-blocking, by whoever
   // outlives this; -1: this opens it itself.
-  KeySource(int in_fd, int read_fd, const WakePipe& wake, terminal_keys::Decoder decoder);
+  KeySource(int in_fd, int read_fd, SignalHandlers& signals, terminal_keys::Decoder decoder);
   ~KeySource();
   KeySource(const KeySource&) = delete;
   KeySource& operator=(const KeySource&) = delete;
@@ -57,7 +57,7 @@ class KeySource {
   int own_fd_;
   // own_fd_ was opened here, and is closed here.
   bool opened_here_;
-  const WakePipe& wake_;
+  SignalHandlers& signals_;
   terminal_keys::Decoder decoder_;
   bool gone_ = false;
   bool failed_ = false;

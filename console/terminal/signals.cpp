@@ -82,7 +82,12 @@ bool take_continued() { return CaughtSignals::take(SIGCONT); }
 
 void forget_interrupt() { CaughtSignals::forget(SIGINT); }
 
-SignalHandlers::SignalHandlers(const WakePipe&) : caught_(kSet) {}
+SignalHandlers::SignalHandlers() : caught_(kSet, CaughtSignals::Start::deferred) {}
+
+void SignalHandlers::deliver() {
+  caught_.deliver();
+  in_place_ = true;
+}
 
 // The saved actions are put back after the reset is disarmed (caught_ goes after this
 // body).

@@ -29,9 +29,6 @@ bool take_suspend();    // SIGTSTP, once
 bool take_continued();  // SIGCONT, once
 void forget_interrupt();
 
-// The pipe the handlers write a byte to, so that a wait on the terminal wakes up.
-using posix::WakePipe;
-
 // How to put the terminal back from a handler: bytes to send, then modes to set.
 struct EmergencyReset {
   int out_fd = -1;
@@ -50,12 +47,33 @@ struct EmergencyReset {
 // ignored when it started stays ignored (nohup, a job started in the background by a
 // shell without job control). The actions they replace are saved and put back when it
 // goes, and SIGHUP, SIGTERM and SIGINT stay blocked until the process exits.
+//
+// The faults of the program have their handler from the start. Every other signal is
+// held until the back end first asks for a key or waits for the terminal (in_place()),
+// and only then gets its handler: the opening reaches the screen without waiting for
+// some fifty calls, and a signal that comes meanwhile is handled then, before anything
+// waits.
 class SignalHandlers {
  public:
-  explicit SignalHandlers(const WakePipe& wake);
+  SignalHandlers();
   ~SignalHandlers();
   SignalHandlers(const SignalHandlers&) = delete;
   SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+  // Whether the pipe that wakes the waits could be made, and why not (errno).
+  bool ok() const { return wake_.ok(); }
+  int error() const { return wake_.error(); }
+  // Puts every handler in place and lets the signals through, the first time.
+  void in_place() {
+    if (!in_place_) deliver();
+  }
+  // The pipe the handlers write a byte to, so that a wait on the terminal wakes up: its
+  // end to watch, once every handler is in place, and what woke it, drained.
+  int wake_fd() {
+    in_place();
+    return wake_.read_fd();
+  }
+  void drain_wake() const { wake_.drain(); }
 
   // What a signal that ends the process sends before it does. Kept by the handlers
   // until the next call; an empty reset sends nothing.
@@ -75,7 +93,11 @@ class SignalHandlers {
   void stop_as_suspended(Stopping whom) const;
 
  private:
+  void deliver();
+
+  posix::WakePipe wake_;
   posix::CaughtSignals caught_;
+  bool in_place_ = false;
 };
 
 }  // namespace console::terminal

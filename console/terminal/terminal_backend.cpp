@@ -49,7 +49,7 @@ class TerminalBackend final : public FullScreenDevice {
   TerminalBackend(std::unique_ptr<terminal::TerminalSession> session, const std::string& path)
       : session_(std::move(session)),
         picture_(session_->utf8(), session_->description().drawing),
-        keys_(session_->in_fd(), session_->read_fd(), session_->wake(),
+        keys_(session_->in_fd(), session_->read_fd(), session_->signals(),
               terminal_keys::Decoder(session_->utf8(), session_->take_key_strings())),
         title_(title::sanitize(path)) {
     if (session_->held()) picture_.taken();

@@ -69,14 +69,13 @@ std::unique_ptr<TerminalSession> TerminalSession::open(int in_fd, int out_fd,
 bool TerminalSession::start(SetupFailure& failure) {
   g_active = this;
   utf8_ = locale_takes_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  if (!wake_.emplace().ok()) {
-    failure = SetupFailure::from_errno(errno, "make a pipe");
+  if (!handlers_.emplace().ok()) {
+    failure = SetupFailure::from_errno(handlers_->error(), "make a pipe");
     return false;
   }
-  handlers_.emplace(*wake_);
   // One description of our own for both where the keys come from the terminal written.
   one_terminal_ = same_terminal(in_fd_, out_fd_);
-  if (!writer_.emplace(out_fd_, *wake_, one_terminal_).ok()) {
+  if (!writer_.emplace(out_fd_, *handlers_, one_terminal_).ok()) {
     failure = SetupFailure::from_errno(errno, "open the terminal");
     return false;
   }

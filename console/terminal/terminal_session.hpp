@@ -42,7 +42,7 @@ class TerminalSession {
   // The terminal opened afresh, non-blocking, for reading the keys; -1 where the session
   // has none that reads (KeySource).
   int read_fd() const { return writer_->read_fd(); }
-  const WakePipe& wake() const { return *wake_; }
+  SignalHandlers& signals() { return *handlers_; }
   // Whether typed text and the cells are UTF-8; ASCII only where the locale names
   // another encoding (locale_encoding.hpp).
   bool utf8() const { return utf8_; }
@@ -92,7 +92,6 @@ class TerminalSession {
   bool one_terminal_ = false;
   Description description_;
   // Made in start(), where what fails can be told.
-  std::optional<WakePipe> wake_;
   std::optional<SignalHandlers> handlers_;
   std::optional<TerminalWriter> writer_;
   std::optional<UndoList> undo_;

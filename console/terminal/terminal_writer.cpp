@@ -20,8 +20,8 @@ constexpr std::size_t kSmallPiece = 256;
 
 }  // namespace
 
-TerminalWriter::TerminalWriter(int out_fd, const WakePipe& wake, bool also_reads)
-    : reads_(also_reads), wake_(wake) {
+TerminalWriter::TerminalWriter(int out_fd, SignalHandlers& signals, bool also_reads)
+    : reads_(also_reads), signals_(signals) {
   fd_ = reopened_terminal(out_fd, (also_reads ? O_RDWR : O_WRONLY) | O_NONBLOCK);
   own_ = fd_ >= 0;
   if (!own_) fd_ = fcntl(out_fd, F_DUPFD_CLOEXEC, 0);
@@ -94,7 +94,12 @@ ssize_t TerminalWriter::write_piece(std::size_t size) {
   if (SignalHandlers::bytes_known_to_have_reached())
     return ::write(fd_, queue_.data() + sent_, size);
   std::optional<HeldSignals> held;
-  if (own_) held.emplace();
+  if (own_) {
+    held.emplace();
+  } else {
+    // A write that blocks ends only at a signal's handler.
+    signals_.in_place();
+  }
   const ssize_t n = ::write(fd_, queue_.data() + sent_, size);
   if (n > 0 || !own_) SignalHandlers::bytes_reached_terminal(true);
   return n;
@@ -103,11 +108,11 @@ ssize_t TerminalWriter::write_piece(std::size_t size) {
 // Sleeps until the terminal has room, a signal has come, or `timeout_ms` has passed
 // (-1: no time limit).
 TerminalWriter::Room TerminalWriter::wait_for_room(int timeout_ms) {
-  pollfd fds[2] = {{fd_, POLLOUT, 0}, {wake_.read_fd(), POLLIN, 0}};
+  pollfd fds[2] = {{fd_, POLLOUT, 0}, {signals_.wake_fd(), POLLIN, 0}};
   const int ready = poll(fds, 2, timeout_ms);
   if (ready < 0) return errno == EINTR || errno == EAGAIN ? Room::woken : Room::gone;
   if (ready == 0) return Room::none;
-  if (fds[1].revents & POLLIN) wake_.drain();
+  if (fds[1].revents & POLLIN) signals_.drain_wake();
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Room::gone;
   return fds[0].revents & POLLOUT ? Room::ready : Room::woken;
 }

@@ -19,7 +19,7 @@ class TerminalWriter {
  public:
   // `also_reads`: the terminal is the one the keys come from too, and the description
   // of our own is opened for reading as well, for the key source (read_fd()).
-  TerminalWriter(int out_fd, const WakePipe& wake, bool also_reads);
+  TerminalWriter(int out_fd, SignalHandlers& signals, bool also_reads);
   ~TerminalWriter();
   TerminalWriter(const TerminalWriter&) = delete;
   TerminalWriter& operator=(const TerminalWriter&) = delete;
@@ -61,7 +61,7 @@ class TerminalWriter {
   int fd_ = -1;
   bool own_ = false;
   bool reads_ = false;
-  const WakePipe& wake_;
+  SignalHandlers& signals_;
   std::string queue_;
   std::size_t sent_ = 0;
 };
