@@ -65,7 +65,8 @@ console::Opened load_backend(const Module& module, int in_fd, int out_fd,
     if (const std::string fault = module_owner_fault(st, own_executable()); !fault.empty()) {
       return console::Opened::failed(path + " is not loaded: " + fault);
     }
-    // Lazy: the module's own calls are bound as a game first makes them, most never.
+    // Lazy for the libraries a module brings that allow it (the window's toolkit, whose
+    // calls a game mostly never makes); the module's own are bound as it loads.
     void* loaded = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (loaded == nullptr) return console::Opened::failed("cannot load " + dlopen_error());
     auto* open_backend =

@@ -53,9 +53,10 @@ function(gamberi_add_backend_module)
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS "${version_script}")
   # Only what the module calls is kept, of its back end and of the C++ runtime it may
-  # carry: the rest would be pages to map and relocate at every load.
+  # carry: the rest would be pages to map and relocate at every load. Its calls are
+  # bound as it loads, and their table made read-only, as the program's.
   target_link_options(${MODULE_TARGET} PRIVATE "-Wl,--version-script=${version_script}"
-                      -Wl,--gc-sections)
+                      -Wl,--gc-sections -Wl,-z,now)
   if(GAMBERI_RUNTIME_LINKED_IN)
     target_link_options(${MODULE_TARGET} PRIVATE -static-libstdc++ -static-libgcc
                         -Wl,--exclude-libs,ALL -Wl,--no-undefined)
