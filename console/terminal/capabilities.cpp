@@ -193,15 +193,15 @@ std::string expand(const std::string& format, int first, int second) {
 }
 
 std::variant<Description, SetupFailure> load_description(const std::string& term, int fd) {
-  const LoadedDescription loaded(term, fd);
-  if (!loaded.ok()) {
+  auto loaded = std::make_unique<LoadedDescription>(term, fd);
+  if (!loaded->ok()) {
     // The library reads the description from a file of the database, and reports a file
     // it could not open as a description that is not there: whether a descriptor was
     // left to open it with is found out after.
     const int spare = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (spare < 0) return SetupFailure::from_errno(errno, "read the terminal description");
     ::close(spare);
-    return refusal(term, loaded.error());
+    return refusal(term, loaded->error());
   }
   using Cause = SetupFailure::Cause;
   if (!can_place_cursor()) return SetupFailure{.cause = Cause::no_cursor_addressing, .term = term};
@@ -212,13 +212,13 @@ std::variant<Description, SetupFailure> load_description(const std::string& term
   const bool smcup_pushes_title = session.smcup_again != session.smcup;
   return Description{.drawing = drawing_strings(),
                      .session = std::move(session),
-                     .key_strings = key_strings(),
                      .shows_title = has_title(),
                      .alternate_screen = has_alternate_screen(),
                      .speaks_ecma48 = speaks_ecma48(),
                      .smcup_pushes_title = smcup_pushes_title,
                      .rows = std::max<int>(lines, 0),
-                     .cols = std::max<int>(columns, 0)};
+                     .cols = std::max<int>(columns, 0),
+                     .loaded = std::move(loaded)};
 }
 
 std::string capability(const char* name) {

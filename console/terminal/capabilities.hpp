@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +12,9 @@
 
 // What a terminal description says the terminal can do, and whether it can be trusted
 // with the calls that read it. load_description() reads everything the back end needs
-// at once and lets the description go again; the functions after it read the one that
-// the terminal database library has loaded (setupterm()).
+// to draw at once, and keeps the description loaded for the key strings alone, which
+// can wait until the first screen is out; the functions after it read the one that the
+// terminal database library has loaded (setupterm()).
 namespace console::terminal {
 
 // The terminal description's strings that drawing the screen takes, each under its
@@ -62,26 +64,6 @@ struct SessionStrings {
   std::string attributes_off{}, rmir{}, margin_wrap{};
 };
 
-// Everything the back end reads from the terminal's description.
-struct Description {
-  DrawingStrings drawing{};
-  SessionStrings session{};
-  KeyStrings key_strings{};
-  bool shows_title = false;
-  bool alternate_screen = false;
-  bool speaks_ecma48 = false;
-  // The title stack is saved by smcup itself.
-  bool smcup_pushes_title = false;
-  // The size the description gives (lines and cols), for a terminal that gives none;
-  // never the environment's LINES and COLUMNS. 0 where it gives none either.
-  int rows = 0;
-  int cols = 0;
-};
-
-// The description `term` names, read whole, or why the game cannot be drawn with it.
-// `fd` is the terminal.
-std::variant<Description, SetupFailure> load_description(const std::string& term, int fd);
-
 // The description `term` names, loaded into the terminal database library for the
 // functions below to read, for as long as this lives; with its own size, never the one
 // that LINES and COLUMNS would give. One at a time.
@@ -100,6 +82,27 @@ class LoadedDescription {
   bool ok_ = false;
   int error_ = 0;
 };
+
+// Everything the back end reads from the terminal's description.
+struct Description {
+  DrawingStrings drawing{};
+  SessionStrings session{};
+  bool shows_title = false;
+  bool alternate_screen = false;
+  bool speaks_ecma48 = false;
+  // The title stack is saved by smcup itself.
+  bool smcup_pushes_title = false;
+  // The size the description gives (lines and cols), for a terminal that gives none;
+  // never the environment's LINES and COLUMNS. 0 where it gives none either.
+  int rows = 0;
+  int cols = 0;
+  // Still loaded, for key_strings(); let go once they are read.
+  std::unique_ptr<LoadedDescription> loaded{};
+};
+
+// The description `term` names, read for drawing and kept loaded, or why the game cannot
+// be drawn with it. `fd` is the terminal.
+std::variant<Description, SetupFailure> load_description(const std::string& term, int fd);
 
 // A string capability without its padding ("$<5>"), which only tputs understands;
 // empty when the description has none.

@@ -62,6 +62,11 @@ bool may_begin_key_string(char32_t u) {
 Decoder::Decoder(bool utf8, terminal::KeyStrings key_strings)
     : utf8_(utf8), key_strings_(std::move(key_strings)) {}
 
+void Decoder::learn(terminal::KeyStrings key_strings) {
+  key_strings_ = std::move(key_strings);
+  key_table_.reset();
+}
+
 const Decoder::KeyTable& Decoder::key_table() {
   if (key_table_) return *key_table_;
   KeyTable& t = key_table_.emplace();

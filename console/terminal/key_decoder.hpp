@@ -39,6 +39,9 @@ class Decoder {
   // are the description's key strings (capabilities.hpp); those of one byte or more
   // than 64, and those that begin with a character that types or edits, are not taken.
   Decoder(bool utf8, terminal::KeyStrings key_strings);
+  // The key strings, where they come after the decoder was made; before the first
+  // byte, since a sequence begun may have been taken for none.
+  void learn(terminal::KeyStrings key_strings);
 
   // The keys that `byte` completes go to `out`.
   void feed(unsigned char byte, std::vector<Key>& out);

@@ -39,6 +39,9 @@ class KeySource {
 
   // Sleeps until there is something to report.
   Event next();
+  // The description's key strings, where they are read after this was made: before
+  // the first next().
+  void learn_key_strings(KeyStrings key_strings) { decoder_.learn(std::move(key_strings)); }
   // A key has been read and decoded: next() returns without waiting.
   bool has_key() const { return !pending_.empty(); }
   // Forgets every key typed so far, and any sequence begun.

@@ -50,7 +50,7 @@ class TerminalBackend final : public FullScreenDevice {
       : session_(std::move(session)),
         picture_(session_->utf8(), session_->description().drawing),
         keys_(session_->in_fd(), session_->read_fd(), session_->signals(),
-              terminal_keys::Decoder(session_->utf8(), session_->take_key_strings())),
+              terminal_keys::Decoder(session_->utf8(), {})),
         title_(title::sanitize(path)) {
     if (session_->held()) picture_.taken();
   }
@@ -136,6 +136,12 @@ class TerminalBackend final : public FullScreenDevice {
     for (;;) {
       // Keys typed ahead are taken first, and drawn once they are all in.
       if (!keys_.has_key()) draw(screen);
+      // No key is decoded before the first screen is out, and the key strings wait
+      // until then.
+      if (!key_strings_read_) {
+        keys_.learn_key_strings(session_->take_key_strings());
+        key_strings_read_ = true;
+      }
       const Event event = keys_.next();
       switch (event.kind) {
         case Event::Kind::suspend:
@@ -209,6 +215,7 @@ class TerminalBackend final : public FullScreenDevice {
   terminal::TerminalPicture::Look look_;
   // The title of the moment has been sent since the terminal was last taken.
   bool title_sent_ = false;
+  bool key_strings_read_ = false;
 };
 
 }  // namespace

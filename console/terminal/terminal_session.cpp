@@ -92,6 +92,13 @@ bool TerminalSession::start(SetupFailure& failure) {
   return true;
 }
 
+KeyStrings TerminalSession::take_key_strings() {
+  if (!description_.loaded) return {};
+  KeyStrings keys = key_strings();
+  description_.loaded.reset();
+  return keys;
+}
+
 void TerminalSession::take() {
   // The modes found are those the terminal has when it is handed over, each time.
   found_ = modes_now(in_fd_, out_fd_, one_terminal_);

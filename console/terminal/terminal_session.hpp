@@ -48,8 +48,9 @@ class TerminalSession {
   bool utf8() const { return utf8_; }
   // What the terminal's description says.
   const Description& description() const { return description_; }
-  // Its key strings, which only the key decoder wants: given away, once.
-  KeyStrings take_key_strings() { return std::move(description_.key_strings); }
+  // Its key strings, which only the key decoder wants, read once and given away; the
+  // description is let go then. Empty after the first time.
+  KeyStrings take_key_strings();
 
   // The terminal's size, as of the last update_size(): the terminal's own, or for a
   // terminal that gives none, its description's.
