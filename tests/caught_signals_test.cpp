@@ -46,11 +46,12 @@ bool blocked(int sig) {
 }
 
 void deferred_then_delivered() {
+  void (*const usr1_before)(int) = handler_of(SIGUSR1);
   CaughtSignals caught(kSet, CaughtSignals::Start::deferred);
   CHILD_CHECK(handler_of(SIGSEGV) == note_ending);
   CHILD_CHECK(handler_of(SIGABRT) == note_ending);
   CHILD_CHECK(!blocked(SIGSEGV));
-  CHILD_CHECK(handler_of(SIGUSR1) == SIG_DFL);
+  CHILD_CHECK(handler_of(SIGUSR1) == usr1_before);
   CHILD_CHECK(blocked(SIGUSR1) && blocked(SIGTERM));
   // Not the set's: job control stays as it was.
   CHILD_CHECK(!blocked(SIGTTOU));
@@ -68,12 +69,15 @@ void deferred_then_delivered() {
 void deferred_never_delivered() {
   sigset_t before;
   sigprocmask(SIG_SETMASK, nullptr, &before);
+  // A sanitizer may have its own handlers in place before the set: they come back.
+  void (*const segv_before)(int) = handler_of(SIGSEGV);
+  void (*const term_before)(int) = handler_of(SIGTERM);
   {
     CaughtSignals caught(kSet, CaughtSignals::Start::deferred);
     CHILD_CHECK(!caught.recording(SIGTERM));
   }
-  CHILD_CHECK(handler_of(SIGSEGV) == SIG_DFL);
-  CHILD_CHECK(handler_of(SIGTERM) == SIG_DFL);
+  CHILD_CHECK(handler_of(SIGSEGV) == segv_before);
+  CHILD_CHECK(handler_of(SIGTERM) == term_before);
   // As found, but for the recorded signal that ends the process, held to the end.
   CHILD_CHECK(!blocked(SIGUSR1));
   CHILD_CHECK(blocked(SIGTERM));
