@@ -59,7 +59,7 @@ bool faults_of_the_program(int sig) {
   }
 }
 
-CaughtSignals::CaughtSignals(const SignalSet& set, Start start) : set_(set) {
+CaughtSignals::CaughtSignals(const SignalSet& set, Start start) : set_(set), start_(start) {
   for (volatile sig_atomic_t& flag : recorded::came) flag = 0;
   recorded::first = 0;
   g_also = set.also;
@@ -69,6 +69,18 @@ CaughtSignals::CaughtSignals(const SignalSet& set, Start start) : set_(set) {
   for (const CaughtSignal& c : set.recorded) {
     sigaddset(&named_, c.sig);
     if (ends_the_process_by_default(c.sig)) sigaddset(&held_at_the_end_, c.sig);
+  }
+  // What the handler of every other ending signal takes: the program's faults, and the
+  // rest.
+  sigemptyset(&ending_faults_);
+  sigemptyset(&ending_others_);
+  if (set.every_other_ending != nullptr) {
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (sigismember(&named_, sig) || sig == SIGKILL || !ends_the_process_by_default(sig)) {
+        continue;
+      }
+      sigaddset(faults_of_the_program(sig) ? &ending_faults_ : &ending_others_, sig);
+    }
   }
   sigemptyset(&recording_);
   // Every signal there is, where the set takes all that end the process: the list of
@@ -85,30 +97,25 @@ CaughtSignals::CaughtSignals(const SignalSet& set, Start start) : set_(set) {
   deliver_mask_ = before_;
   for (const CaughtSignal& c : set.recorded) sigdelset(&deliver_mask_, c.sig);
 
+  take_every_other_ending(ending_faults_);
   if (start == Start::deferred) {
-    take_every_other_ending(true);
-    // Held: the signals the set is still to take, and no others.
+    // Held: the signals the set is still to take, and no others; never a fault.
     sigset_t held = before_;
     sigorset(&held, &held, &named_);
+    sigorset(&held, &held, &ending_others_);
     for (const int sig : set_.ignored) sigaddset(&held, sig);
     for (int sig = 1; sig < NSIG; ++sig) {
-      if (set_.every_other_ending != nullptr && ends_the_process_by_default(sig)) {
-        sigaddset(&held, sig);
-      }
       if (faults_of_the_program(sig)) sigdelset(&held, sig);
     }
     sigprocmask(SIG_SETMASK, &held, nullptr);
     return;
   }
-  take_recorded_and_ignored();
-  take_every_other_ending(true);
-  take_every_other_ending(false);
-  all_taken_ = true;
+  take_the_rest();
   // Until deliver(), every signal stays held.
   if (start == Start::delivered) deliver();
 }
 
-void CaughtSignals::take_recorded_and_ignored() {
+void CaughtSignals::take_the_rest() {
   struct sigaction action {};
   action.sa_handler = record;
   action.sa_mask = named_;
@@ -124,21 +131,17 @@ void CaughtSignals::take_recorded_and_ignored() {
   for (const int sig : set_.ignored) {
     if (!sigismember(&named_, sig)) saved_.take(sig, action);
   }
+  take_every_other_ending(ending_others_);
 }
 
-void CaughtSignals::take_every_other_ending(bool faults) {
-  if (set_.every_other_ending == nullptr) return;
+void CaughtSignals::take_every_other_ending(const sigset_t& which) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = set_.every_other_ending;
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (int sig = 1; sig < NSIG; ++sig) {
-    if (sigismember(&named_, sig) || sig == SIGKILL || !ends_the_process_by_default(sig) ||
-        faults_of_the_program(sig) != faults) {
-      continue;
-    }
     // The signals the C library keeps for itself refuse a handler.
-    saved_.take(sig, action);
+    if (sigismember(&which, sig)) saved_.take(sig, action);
   }
 }
 
@@ -147,7 +150,7 @@ void CaughtSignals::take_every_other_ending(bool faults) {
 // as it found it, but for those: whatever else came meanwhile meets the action that
 // was there before, as it would have without the set.
 CaughtSignals::~CaughtSignals() {
-  if (all_taken_) {
+  if (all_taken()) {
     sigprocmask(SIG_BLOCK, &held_at_the_end_, nullptr);
   } else {
     sigset_t mask = before_;
@@ -158,12 +161,10 @@ CaughtSignals::~CaughtSignals() {
 }
 
 void CaughtSignals::deliver() {
-  if (!all_taken_) {
-    // Every signal whose action changes now is held, as while the constructor took them.
-    take_recorded_and_ignored();
-    take_every_other_ending(false);
-    all_taken_ = true;
-  }
+  if (delivered_) return;
+  // Every signal whose action changes now is held, as while the constructor took them.
+  if (!all_taken()) take_the_rest();
+  delivered_ = true;
   sigprocmask(SIG_SETMASK, &deliver_mask_, nullptr);
 }
 

@@ -75,7 +75,7 @@ class CaughtSignals {
   CaughtSignals& operator=(const CaughtSignals&) = delete;
 
   // Lets the recorded signals reach their handler, after Start::held; after
-  // Start::deferred, puts the handlers in place first.
+  // Start::deferred, puts the handlers in place first. Once: later calls do nothing.
   void deliver();
   // Whether `sig` has the recording handler: not one ignored at start that stays so, nor
   // one whose handler deliver() has still to put in place.
@@ -94,17 +94,21 @@ class CaughtSignals {
   static int first() { return recorded::first; }
 
  private:
-  // Puts the set's handlers in place, those of the faults or all others.
-  void take_recorded_and_ignored();
-  void take_every_other_ending(bool faults);
+  // Puts in place every handler of the set but the faults'.
+  void take_the_rest();
+  void take_every_other_ending(const sigset_t& which);
+  bool all_taken() const { return start_ != Start::deferred || delivered_; }
 
   SignalSet set_;
+  Start start_;
   sigset_t named_;
+  sigset_t ending_faults_;  // every_other_ending's: the program's faults
+  sigset_t ending_others_;  // and the rest
   sigset_t recording_;
   sigset_t before_;        // the mask the set found
   sigset_t deliver_mask_;  // the mask from deliver() on
   sigset_t held_at_the_end_;
-  bool all_taken_ = false;
+  bool delivered_ = false;
   SavedActions saved_;
 };
 

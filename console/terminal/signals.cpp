@@ -84,11 +84,6 @@ void forget_interrupt() { CaughtSignals::forget(SIGINT); }
 
 SignalHandlers::SignalHandlers() : caught_(kSet, CaughtSignals::Start::deferred) {}
 
-void SignalHandlers::deliver() {
-  caught_.deliver();
-  in_place_ = true;
-}
-
 // The saved actions are put back after the reset is disarmed (caught_ goes after this
 // body).
 SignalHandlers::~SignalHandlers() { disarm_emergency(); }

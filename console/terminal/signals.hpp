@@ -64,9 +64,7 @@ class SignalHandlers {
   bool ok() const { return wake_.ok(); }
   int error() const { return wake_.error(); }
   // Puts every handler in place and lets the signals through, the first time.
-  void in_place() {
-    if (!in_place_) deliver();
-  }
+  void in_place() { caught_.deliver(); }
   // The pipe the handlers write a byte to, so that a wait on the terminal wakes up: its
   // end to watch, once every handler is in place, and what woke it, drained.
   int wake_fd() {
@@ -93,11 +91,8 @@ class SignalHandlers {
   void stop_as_suspended(Stopping whom) const;
 
  private:
-  void deliver();
-
   posix::WakePipe wake_;
   posix::CaughtSignals caught_;
-  bool in_place_ = false;
 };
 
 }  // namespace console::terminal
